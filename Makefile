@@ -1,0 +1,51 @@
+# ZELTRAN. `make run` plays, `make test` runs every test; both install what is missing first.
+PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libbenchmark-dev \
+            tmux faketime clang man-db
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build run test test-build bench fuzz clean install
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELTRAN_TESTS=OFF
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/zeltran
+
+# The tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-build: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZELTRAN_SANITIZE=ON -DZELTRAN_BENCH=OFF
+	cmake --build build-test -j $(JOBS)
+
+test: test-build fuzz
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# The key decoder under libFuzzer, for a bounded number of runs.
+fuzz: deps
+	mkdir -p build-fuzz
+	clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined \
+	  src/console/key_decoder.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
+	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=64 -seed=1
+
+bench: build
+	cmake -S . -B build -DZELTRAN_BENCH=ON
+	cmake --build build -j $(JOBS)
+	for b in build/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+
+install: build
+	cmake --install build
+
+clean:
+	rm -rf build build-test build-fuzz

@@ -1,0 +1,86 @@
+#include "flow/program.h"
+
+#include "console/lamp_board.h"
+#include "flow/level_selection.h"
+#include "flow/replay_menu.h"
+#include "flow/title.h"
+#include "play/guess_entry.h"
+#include "play/secret.h"
+
+void startNewGame(GameState& g, Console& io) {
+  disableKeyTrap(io.traps, 5);
+  checkEvents(io);
+  disableKeyTrap(io.traps, 1);
+  checkEvents(io);
+  clearScreen(io.screen);
+  checkEvents(io);
+  drawBoard(io.screen, g.skill);
+  checkEvents(io);
+  generateSecret(g, io.random);
+  checkEvents(io);
+}
+
+void exitProgram(GameState&, Console& io) {
+  resetPrintRegion(io.screen);
+  checkEvents(io);
+  clearScreen(io.screen);
+  checkEvents(io);
+  setColumns(io.screen, 80);
+  checkEvents(io);
+  setColor(io.screen, 7);
+  checkEvents(io);
+  throw ProgramExit{0, nullptr, 0};
+}
+
+namespace {
+
+void runFlow(GameState& g, Console& io) {
+  FlowStep step = FlowStep::Title;
+  for (;;) {
+    switch (step) {
+      case FlowStep::Title:
+        runTitleSequence(g, io);
+        checkEvents(io);
+        g.skill = 1;
+        step = FlowStep::LevelSelection;
+        break;
+      case FlowStep::LevelSelection:
+        step = runLevelSelection(g, io);
+        break;
+      case FlowStep::NewGame:
+        startNewGame(g, io);
+        step = FlowStep::Play;
+        break;
+      case FlowStep::Play:
+        playGame(g, io);
+        step = FlowStep::ReplayMenu;
+        break;
+      case FlowStep::ReplayMenu:
+        step = runReplayMenu(g, io);
+        break;
+      case FlowStep::Exit:
+        exitProgram(g, io);
+      case FlowStep::End:
+        return;
+    }
+    checkEvents(io);
+  }
+}
+
+}  // namespace
+
+ProgramExit runProgram() {
+  GameState g;
+  Console io;
+  attachHost(io);
+  ProgramExit outcome;
+  try {
+    runFlow(g, io);
+  } catch (const ProgramExit& exit) {
+    outcome = exit;
+  }
+  // Every end: the speaker falls silent and the display gets its width and cursor back.
+  silenceTones(io.tones);
+  restoreScreen(io.screen);
+  return outcome;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The one seam between the game and the outside world. The real host (terminal, audio device,
+// system time) and the simulated host used by tests each define these functions; the game is
+// linked with exactly one of them.
+#include <cstddef>
+#include <cstdint>
+
+struct TextScreen;
+
+namespace host {
+
+// A steady clock that never jumps, in nanoseconds from an arbitrary origin.
+std::int64_t monotonicNanos();
+
+// The local time of day, in nanoseconds since local midnight (0 to 86400e9 - 1).
+std::int64_t timeOfDayNanos();
+
+// Bytes typed on the keyboard since the last call, as the terminal sent them. Never blocks;
+// returns 0 when nothing is waiting.
+std::size_t readInput(std::uint8_t* buffer, std::size_t capacity);
+
+// Sleeps until the monotonic deadline (noDeadline: no limit), or until input can be read.
+// May return earlier; callers re-check what they wait for. The host does its own
+// housekeeping meanwhile (blinking text, a resized terminal). A request to terminate the
+// program (a signal) ends the wait by throwing ProgramExit.
+inline constexpr std::int64_t noDeadline = INT64_MAX;
+void waitUntil(std::int64_t deadline);
+
+// Shows what changed on the screen since the last call (its damage, which this clears), so
+// that it is on the display when this returns.
+void present(TextScreen& screen);
+
+// The player asked to suspend the program (Ctrl+Z): give the terminal back, stop, and redraw
+// everything on return.
+void suspend();
+
+// The speaker. Tones are placed on a timeline of player steps (2048 / 1,193,182 s) counted
+// from runStart (a monotonicNanos() value); a run's tones follow each other without a gap.
+// frequency is what the game asked for, divisor what the PC timer would be given (the pitch
+// heard is 1,193,182 / divisor Hz).
+void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
+                std::int16_t frequency, std::uint16_t divisor);
+// Cuts off whatever sounds and drops what is queued.
+void toneSilence();
+
+}  // namespace host

@@ -1,0 +1,7 @@
+// Placeholder audio until the SDL player lands.
+#include "host/host.h"
+
+namespace host {
+void toneQueued(std::int64_t, std::int64_t, std::uint16_t, std::int16_t, std::uint16_t) {}
+void toneSilence() {}
+}  // namespace host

@@ -1,0 +1,119 @@
+#include "host/sim/sim_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "host/host.h"
+
+namespace sim {
+
+namespace {
+constexpr std::int64_t nanosPerDay = 86400 * seconds;
+SimHost instance;
+
+void arrive(SimHost& h) {
+  while (!h.script.empty() && h.script.front().at <= h.now) {
+    h.arrived.push_back(std::move(h.script.front().bytes));
+    h.script.pop_front();
+  }
+}
+}  // namespace
+
+SimHost& host() { return instance; }
+
+void reset(std::int64_t timeOfDay) {
+  instance = SimHost{};
+  instance.timeOfDayAtStart = timeOfDay;
+}
+
+void typeAt(std::int64_t at, std::string bytes) {
+  auto& s = instance.script;
+  auto it = std::upper_bound(s.begin(), s.end(), at,
+                             [](std::int64_t t, const InputChunk& c) { return t < c.at; });
+  s.insert(it, InputChunk{at, std::move(bytes)});
+}
+
+void typeNow(std::string bytes) { instance.arrived.push_back(std::move(bytes)); }
+
+std::string rowText(int row, int from, int to) {
+  if (to == 0) to = instance.display.columns;
+  std::string text;
+  for (int c = from; c <= to; ++c) text += static_cast<char>(instance.display.cells[row][c].code);
+  return text;
+}
+
+std::int64_t timeOfDay() { return (instance.timeOfDayAtStart + instance.now) % nanosPerDay; }
+
+}  // namespace sim
+
+namespace host {
+
+std::int64_t monotonicNanos() { return sim::instance.now; }
+
+std::int64_t timeOfDayNanos() { return sim::timeOfDay(); }
+
+std::size_t readInput(std::uint8_t* buffer, std::size_t capacity) {
+  auto& h = sim::instance;
+  if (h.onRead) h.onRead(h);
+  sim::arrive(h);
+  if (h.arrived.empty()) return 0;
+  std::string& chunk = h.arrived.front();
+  const std::size_t n = std::min(capacity, chunk.size());
+  std::memcpy(buffer, chunk.data(), n);
+  chunk.erase(0, n);
+  if (chunk.empty()) h.arrived.pop_front();
+  return n;
+}
+
+void waitUntil(std::int64_t deadline) {
+  auto& h = sim::instance;
+  sim::arrive(h);
+  if (!h.arrived.empty()) return;
+  std::int64_t target = deadline;
+  if (!h.script.empty()) target = std::min(target, h.script.front().at);
+  if (target == noDeadline || target > h.timeLimit)
+    throw std::runtime_error("the simulated program waits with nothing left to happen");
+  h.now = std::max(h.now, target);
+  sim::arrive(h);
+}
+
+void present(TextScreen& screen) {
+  auto& h = sim::instance;
+  TextScreen& d = h.display;
+  if (screen.damage.whole) {
+    d.cells = screen.cells;
+  } else {
+    for (int r = 1; r <= screenRows; ++r) {
+      if (screen.damage.from[static_cast<std::size_t>(r)] == 0) continue;
+      for (int c = screen.damage.from[static_cast<std::size_t>(r)]; c <= screen.damage.to[static_cast<std::size_t>(r)]; ++c)
+        d.cells[r][c] = screen.cells[r][c];
+    }
+  }
+  d.columns = screen.columns;
+  d.cursorVisible = screen.cursorVisible;
+  d.cursorRow = screen.cursorRow;
+  d.cursorColumn = screen.cursorColumn;
+  d.currentColor = screen.currentColor;
+  clearDamage(screen);
+  ++h.presents;
+  if (h.onPresent) h.onPresent(h);
+}
+
+void suspend() { ++sim::instance.suspends; }
+
+void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
+                std::int16_t frequency, std::uint16_t divisor) {
+  const __int128 offset = static_cast<__int128>(beginStep) * 2048 * 1000000000 + 1193182 - 1;
+  sim::ToneRecord r;
+  r.start = runStart + static_cast<std::int64_t>(offset / 1193182);
+  r.frequency = frequency;
+  r.divisor = divisor;
+  r.steps = steps;
+  r.queuedAt = sim::instance.now;
+  sim::instance.tones.push_back(r);
+}
+
+void toneSilence() { sim::instance.silences.push_back(sim::instance.now); }
+
+}  // namespace host

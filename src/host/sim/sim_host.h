@@ -1,0 +1,68 @@
+#pragma once
+// The simulated host for tests: virtual time that moves only while the game sleeps, keys
+// typed at virtual times, a log of the tones, and the display as the game left it.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/text_screen.h"
+
+namespace sim {
+
+inline constexpr std::int64_t ms = 1000000;
+inline constexpr std::int64_t seconds = 1000000000;
+
+// A time of day in nanoseconds since midnight.
+constexpr std::int64_t clockTime(int h, int m, double s) {
+  return (static_cast<std::int64_t>(h) * 3600 + m * 60) * seconds + static_cast<std::int64_t>(s * 1e9);
+}
+
+struct ToneRecord {
+  std::int64_t start = 0;  // virtual monotonic time at which the tone begins
+  std::int16_t frequency = 0;
+  std::uint16_t divisor = 0;
+  std::uint16_t steps = 0;
+  std::int64_t queuedAt = 0;  // when playTone queued it
+};
+
+struct InputChunk {
+  std::int64_t at = 0;  // virtual time at which the bytes arrive
+  std::string bytes;    // one read's worth
+};
+
+struct SimHost {
+  std::int64_t now = 0;              // virtual monotonic time, ns
+  std::int64_t timeOfDayAtStart = 0; // time of day at now == 0, ns since midnight
+  std::deque<InputChunk> script;     // input still to arrive, in time order
+  std::deque<std::string> arrived;   // input that has arrived and not been read
+  std::vector<ToneRecord> tones;     // every tone queued, in order
+  std::vector<std::int64_t> silences;  // times at which the speaker was cut off
+  TextScreen display;                // what the display shows (cells, width, cursor)
+  int presents = 0;
+  int suspends = 0;
+  std::int64_t timeLimit = 4 * 3600 * seconds;  // a run that sleeps past this is stuck
+  std::function<void(SimHost&)> onPresent;      // called after each screen update
+  std::function<void(SimHost&)> onRead;         // called before each read of the input
+};
+
+SimHost& host();
+
+// A fresh host at the given time of day, with nothing typed.
+void reset(std::int64_t timeOfDay);
+
+// Bytes arriving at a virtual time (one read each; a later call with the same time arrives
+// after the earlier one).
+void typeAt(std::int64_t at, std::string bytes);
+
+// Bytes arriving now, before the game's next read.
+void typeNow(std::string bytes);
+
+// The display's row as text (code page 437 codes as bytes), columns from..to.
+std::string rowText(int row, int from = 1, int to = 0);
+
+// The time of day now, ns since midnight.
+std::int64_t timeOfDay();
+
+}  // namespace sim
