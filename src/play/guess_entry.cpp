@@ -1,5 +1,82 @@
 #include "play/guess_entry.h"
 
+#include "console/game_clock.h"
+#include "console/tone_output.h"
+#include "play/secret.h"
+#include "play/turn_result.h"
+
+namespace {
+
+constexpr ScreenColor gameColor = 14;
+constexpr int guessRow = 25;
+constexpr int guessColumn = 9;  // first digit of the guess, after "GUESS: ["
+constexpr float reminderInterval = 2.0f;
+
+constexpr std::int16_t keyEnter = 13;
+constexpr std::int16_t keyBackspace = 8;
+constexpr std::int16_t keyEscape = 27;
+
+enum class TurnEnd { Submitted, GivenUp };
+
+void refuseKey(Console& io) { playTone(io, 100, 5.0f); }
+
+// Waits for the next key, sounding the reminder each time the clock passes the deadline.
+// Typing does not postpone the deadline.
+void waitForKey(GameState& g, Console& io) {
+  g.keyText.clear();
+  checkEvents(io);
+  while (g.keyText.empty()) {
+    g.keyText = readKey(io);
+    checkEvents(io);
+    if (secondsSinceMidnight() > g.reminderDeadline) {
+      playTone(io, 2000, 2.0f);
+      checkEvents(io);
+      g.reminderDeadline = secondsSinceMidnight() + reminderInterval;
+      checkEvents(io);
+    } else if (g.keyText.empty() && io.keyboard.count == 0) {
+      // Nothing can change before the next tick of the clock or the next byte of input.
+      idleUntil(io, nextTickDeadline());
+      checkEvents(io);
+    }
+  }
+}
+
+TurnEnd runKeyLoop(GameState& g, Console& io) {
+  const int n = digitCount(g);
+  for (;;) {
+    waitForKey(g, io);
+    if (g.keyText.size() != 1) {
+      refuseKey(io);  // a key without a character: arrows, F1, F5, ...
+      checkEvents(io);
+    } else {
+      g.keyCode = static_cast<std::uint8_t>(g.keyText[0]);
+      checkEvents(io);
+      if (g.cursorPos > n && g.keyCode == keyEnter) {
+        return TurnEnd::Submitted;
+      } else if (g.cursorPos != 1 && g.keyCode == keyBackspace) {
+        --g.cursorPos;
+        g.guess[static_cast<std::size_t>(g.cursorPos - 1)] = ' ';
+      } else if (g.cursorPos <= n && g.keyCode >= '0' && g.keyCode <= '9') {
+        g.guess[static_cast<std::size_t>(g.cursorPos - 1)] = static_cast<char>(g.keyCode);
+        ++g.cursorPos;
+      } else if (g.keyCode == keyEscape) {
+        giveUp(g, io);
+        checkEvents(io);
+        return TurnEnd::GivenUp;
+      } else {
+        refuseKey(io);
+      }
+      checkEvents(io);
+    }
+    moveTo(io.screen, guessRow, guessColumn);
+    checkEvents(io);
+    printText(io.screen, g.guess, false);
+    checkEvents(io);
+  }
+}
+
+}  // namespace
+
 Text readKey(Console& io) {
   serviceKeyboard(io);
   PcKey key;
@@ -8,7 +85,62 @@ Text readKey(Console& io) {
   return Text{'\0', static_cast<char>(key.scan)};
 }
 
-// Placeholder until the key loop lands.
-void playGame(GameState&, Console&) {}
-void startTurn(GameState&, Console&) {}
-void giveUp(GameState&, Console&) {}
+void playGame(GameState& g, Console& io) {
+  setColor(io.screen, gameColor);
+  checkEvents(io);
+  g.turn = 1;
+  checkEvents(io);
+  for (;;) {
+    startTurn(g, io);
+    checkEvents(io);
+    if (runKeyLoop(g, io) == TurnEnd::GivenUp) return;
+    scoreGuess(g);
+    checkEvents(io);
+    if (showTurnResult(g, io)) return;
+    checkEvents(io);
+  }
+}
+
+void startTurn(GameState& g, Console& io) {
+  TextScreen& s = io.screen;
+  moveTo(s, 3, 1);
+  checkEvents(io);
+  printText(s, "TURN:", false);
+  checkEvents(io);
+  printNumber(s, g.turn, true);
+  checkEvents(io);
+  // Nothing on the last row ends its line: that would scroll the print region.
+  moveTo(s, guessRow, 1);
+  checkEvents(io);
+  g.guess.assign(static_cast<std::size_t>(digitCount(g)), ' ');
+  checkEvents(io);
+  printText(s, "GUESS: [", false);
+  checkEvents(io);
+  printText(s, g.guess, false);
+  checkEvents(io);
+  printText(s, "]", false);
+  checkEvents(io);
+  g.cursorPos = 1;
+  checkEvents(io);
+  g.reminderDeadline = secondsSinceMidnight() + reminderInterval;
+  checkEvents(io);
+}
+
+void giveUp(GameState& g, Console& io) {
+  TextScreen& s = io.screen;
+  moveTo(s, 24, 1);
+  checkEvents(io);
+  printText(s, "ANSWER: ", false);
+  checkEvents(io);
+  printText(s, g.secret, false);
+  checkEvents(io);
+  printText(s, "  ", true);
+  checkEvents(io);
+  // The line's end left the cursor at the start of row 25: blank out the guess line.
+  printText(s, std::string(17, ' '), false);
+  checkEvents(io);
+  playTone(io, 300, 5.0f);
+  checkEvents(io);
+  playTone(io, 100, 10.0f);
+  checkEvents(io);
+}
