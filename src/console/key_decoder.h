@@ -17,6 +17,7 @@ struct PcKey {
 struct KeyDecoder {
   std::uint8_t held[32] = {};  // bytes of a sequence not yet complete
   std::uint8_t heldCount = 0;
+  bool discarding = false;     // swallowing the rest of a control sequence too long to hold
 };
 
 // Feeds one byte; appends the keys it completes (none, one or several) to out.

@@ -1,0 +1,178 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Shows a key in failure messages as {code,scan,functionKey}.
+static void PrintTo(const PcKey& k, std::ostream* os) {
+  *os << "{" << int(k.code) << "," << int(k.scan) << "," << int(k.functionKey) << "}";
+}
+
+namespace {
+
+const std::string E = "\x1b";       // ESC
+const std::string C = "\x1b[";      // CSI
+const std::string S = "\x1bO";      // SS3
+const std::string T(1, '\xff');     // in these inputs: the escape delay runs out here
+
+PcKey ch(int code) { return PcKey{static_cast<std::uint8_t>(code), 0, 0}; }
+PcKey ext(int scan) { return PcKey{0, static_cast<std::uint8_t>(scan), 0}; }
+PcKey fn(int n, int scan) { return PcKey{0, static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(n)}; }
+
+struct Case {
+  const char* what;
+  std::string input;
+  std::vector<PcKey> keys;
+  bool openAtEnd = false;  // the input ends inside a sequence: the keys come with the last timeout
+};
+
+const std::vector<Case> cases = {
+    // One-character keys.
+    {"text", "a1 Z~,", {ch('a'), ch('1'), ch(' '), ch('Z'), ch('~'), ch(',')}},
+    {"Enter is CR, Ctrl+J stays LF", "\r\n", {ch(13), ch(10)}},
+    {"Backspace from DEL and BS", "\x7f\b", {ch(8), ch(8)}},
+    {"Tab, Ctrl+A, Ctrl+C, Ctrl+Z", "\t\x01\x03\x1a", {ch(9), ch(1), ch(3), ch(26)}},
+    {"Ctrl+@ is the PC's Ctrl+2", std::string(1, '\0'), {ext(3)}},
+    {"UTF-8 characters give nothing", "\xc3\xa9x\xe2\x82\xac\xf0\x9f\x98\x80y", {ch('x'), ch('y')}},
+    {"stray and broken UTF-8", "\xa9\xfe\xc3x\xe2\x82" + C + "A", {ch('x'), ext(72)}},
+
+    // F1 with each modifier.
+    {"F1 xterm, tmux, screen", S + "P", {fn(1, 59)}},
+    {"F1 rxvt", C + "11~", {fn(1, 59)}},
+    {"F1 Linux console", C + "[A", {fn(1, 59)}},
+    {"Shift+F1 xterm", C + "1;2P", {fn(1, 84)}},
+    {"Shift+F1 older forms", S + "2P" + S + "1;2P" + C + "11;2~", {fn(1, 84), fn(1, 84), fn(1, 84)}},
+    {"Ctrl+F1 xterm, rxvt", C + "1;5P" + C + "11^", {fn(1, 94), fn(1, 94)}},
+    {"Alt+F1 xterm, rxvt", C + "1;3P" + E + C + "11~" + E + S + "P", {fn(1, 104), fn(1, 104), fn(1, 104)}},
+    {"Alt wins over Ctrl over Shift", C + "1;6P" + C + "1;4P" + C + "1;7P" + C + "1;8P" + C + "11@",
+     {fn(1, 94), fn(1, 104), fn(1, 104), fn(1, 104), fn(1, 94)}},
+    {"Meta counts as Alt", C + "1;9P", {fn(1, 104)}},
+
+    // F5 with each modifier.
+    {"F5 xterm, tmux, rxvt", C + "15~", {fn(5, 63)}},
+    {"F5 Linux console", C + "[E", {fn(5, 63)}},
+    {"Shift+F5 xterm, rxvt and Linux", C + "15;2~" + C + "28~", {fn(5, 88), fn(5, 88)}},
+    {"Ctrl+F5 xterm, rxvt", C + "15;5~" + C + "15^", {fn(5, 98), fn(5, 98)}},
+    {"Ctrl+Shift+F5 xterm, rxvt", C + "15;6~" + C + "28^", {fn(5, 98), fn(5, 98)}},
+    {"Alt+F5 xterm, rxvt", C + "15;3~" + E + C + "15~", {fn(5, 108), fn(5, 108)}},
+
+    // The other function keys.
+    {"F2..F4, F6..F10", S + "Q" + S + "R" + S + "S" + C + "17~" + C + "21~",
+     {fn(2, 60), fn(3, 61), fn(4, 62), fn(6, 64), fn(10, 68)}},
+    {"F11, F12 and 23/24 read as F11/F12", C + "23~" + C + "24~", {fn(11, 133), fn(12, 134)}},
+    {"F11, F12 modified", C + "23;2~" + C + "24;5~" + C + "24;3~" + C + "23$" + C + "24^" + C + "23@",
+     {fn(11, 135), fn(12, 138), fn(12, 140), fn(11, 135), fn(12, 138), fn(11, 137)}},
+    {"rxvt Shift+F3, Shift+F10", C + "25~" + C + "34~", {fn(3, 86), fn(10, 93)}},
+
+    // Cursor and editing keys.
+    {"arrows normal and application mode", C + "A" + C + "B" + C + "C" + C + "D" + S + "A" + S + "D",
+     {ext(72), ext(80), ext(77), ext(75), ext(72), ext(75)}},
+    {"Ctrl+arrows xterm", C + "1;5A" + C + "1;5B" + C + "1;5D" + C + "1;5C",
+     {ext(141), ext(145), ext(115), ext(116)}},
+    {"Ctrl+arrows rxvt", S + "a" + S + "b" + S + "d" + S + "c", {ext(141), ext(145), ext(115), ext(116)}},
+    {"Alt+arrows xterm, rxvt", C + "1;3A" + C + "1;3B" + C + "1;3D" + E + C + "C",
+     {ext(152), ext(160), ext(155), ext(157)}},
+    {"Shift+arrows are arrows", C + "1;2A" + C + "a" + C + "d", {ext(72), ext(72), ext(75)}},
+    {"Home and End, every form",
+     C + "H" + C + "F" + S + "H" + S + "F" + C + "1~" + C + "4~" + C + "7~" + C + "8~",
+     {ext(71), ext(79), ext(71), ext(79), ext(71), ext(79), ext(71), ext(79)}},
+    {"Ctrl+Home, Ctrl+End xterm, rxvt", C + "1;5H" + C + "1;5F" + C + "7^" + C + "8^",
+     {ext(119), ext(117), ext(119), ext(117)}},
+    {"Insert, Delete, PgUp, PgDn", C + "2~" + C + "3~" + C + "5~" + C + "6~",
+     {ext(82), ext(83), ext(73), ext(81)}},
+    {"Ctrl+PgUp, Ctrl+PgDn", C + "5;5~" + C + "6;5~", {ext(132), ext(118)}},
+    {"Shift+Tab", C + "Z", {ext(15)}},
+    {"keypad in application mode", S + "p" + S + "y" + S + "M" + S + "m",
+     {ch('0'), ch('9'), ch(13), ch('-')}},
+
+    // Esc and Alt.
+    {"lone Esc waits for the delay", E, {ch(27)}, true},
+    {"Esc, delay, letter", E + T + "a", {ch(27), ch('a')}},
+    {"Alt+letters", E + "q" + E + "p" + E + "a" + E + "l" + E + "z" + E + "m" + E + "A",
+     {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50), ext(30)}},
+    {"Alt+digits", E + "1" + E + "9" + E + "0", {ext(120), ext(128), ext(129)}},
+    {"Esc Esc", E + E, {ch(27), ch(27)}, true},
+    {"Esc then Alt+letter", E + E + "x", {ch(27), ext(45)}},
+    {"Esc before a byte that starts nothing", E + " " + E + "\r" + E + "\x7f",
+     {ch(27), ch(' '), ch(27), ch(13), ch(27), ch(8)}},
+    {"ESC O alone is Alt+O", S + T + S + "\r", {ext(24), ext(24), ch(13)}},
+    {"ESC [ alone is dropped", C + T + "A", {ch('A')}},
+    {"Esc and a dropped ESC [", E + C, {ch(27)}, true},
+
+    // Sequences with no key: swallowed whole.
+    {"focus in and out", C + "I" + C + "O" + "x", {ch('x')}},
+    {"bracketed paste markers", C + "200~12" + C + "201~", {ch('1'), ch('2')}},
+    {"SGR mouse", C + "<0;12;5M" + C + "<0;12;5m" + "x", {ch('x')}},
+    {"X10 mouse and its raw bytes", C + "M #A" + C + "M\xe0\x82\x9b" + "5", {ch('5')}},
+    {"unknown CSI and SS3", C + "99~" + C + "1;5X" + C + "?1;2c" + C + "1 q" + S + "z" + C + "97;5u" + "x",
+     {ch('x')}},
+    {"too many parameters", C + "1;2;5A" + C + "15;5;1~" + "x", {ch('x')}},
+
+    // Malformed sequences: dropped, and the byte that broke them decodes as itself.
+    {"control byte inside CSI", C + "1\r", {ch(13)}},
+    {"new sequence inside CSI", C + "1;" + C + "A", {ext(72)}},
+    {"parameter after intermediate", C + "1 2x", {ch('2'), ch('x')}},
+    {"broken Linux F-key", C + "[\r", {ch(13)}},
+    {"broken SS3", S + "1\r", {ch(13)}},
+    {"Ctrl+C inside a mouse report", C + "M \x03" + "x", {ch(3), ch('x')}},
+    {"overlong CSI", C + std::string(40, '1') + "~x" + C + std::string(40, ';') + "\r",
+     {ch('x'), ch(13)}},
+    {"sequence cut by the delay", C + "15" + T + "x", {ch('x')}},
+    {"unfinished CSI at the end", C + "1;5", {}, true},
+    {"unfinished UTF-8 at the end", "\xe2\x82", {}, true},
+};
+
+TEST(KeyDecoder, DecodesTheFormsOfEachTerminal) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder d;
+    std::vector<PcKey> keys;
+    for (char b : c.input) {
+      if (b == T[0]) decodeTimeout(d, keys);
+      else decodeByte(d, static_cast<std::uint8_t>(b), keys);
+    }
+    EXPECT_EQ(decoderIncomplete(d), c.openAtEnd);
+    if (!c.openAtEnd) {
+      EXPECT_EQ(keys, c.keys) << "before the delay";
+    }
+    decodeTimeout(d, keys);
+    EXPECT_FALSE(decoderIncomplete(d));
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
+// Bytes arrive one read at a time: every proper prefix is held, the last byte gives the key.
+TEST(KeyDecoder, HoldsASequenceUntilItsLastByte) {
+  const std::vector<std::pair<std::string, PcKey>> sequences = {
+      {S + "P", fn(1, 59)},        {C + "15;5~", fn(5, 98)}, {C + "[A", fn(1, 59)},
+      {E + C + "11~", fn(1, 104)}, {C + "1;3A", ext(152)},   {E + "a", ext(30)},
+  };
+  for (const auto& [bytes, key] : sequences) {
+    SCOPED_TRACE(bytes.substr(1));
+    KeyDecoder d;
+    std::vector<PcKey> keys;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+      decodeByte(d, static_cast<std::uint8_t>(bytes[i]), keys);
+      EXPECT_TRUE(decoderIncomplete(d));
+      EXPECT_TRUE(keys.empty());
+    }
+    decodeByte(d, static_cast<std::uint8_t>(bytes.back()), keys);
+    EXPECT_FALSE(decoderIncomplete(d));
+    EXPECT_EQ(keys, std::vector<PcKey>{key});
+  }
+}
+
+// A mouse report is held until its three raw bytes are in, whatever they look like.
+TEST(KeyDecoder, HoldsAMouseReportUntilItsPayload) {
+  KeyDecoder d;
+  std::vector<PcKey> keys;
+  for (char b : C + "M" + "a~") decodeByte(d, static_cast<std::uint8_t>(b), keys);
+  EXPECT_TRUE(decoderIncomplete(d));
+  decodeByte(d, '[', keys);
+  decodeByte(d, 'q', keys);
+  EXPECT_EQ(keys, std::vector<PcKey>{ch('q')});
+}
+
+}  // namespace
