@@ -1,5 +1,8 @@
 #include "flow/program.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "console/lamp_board.h"
 #include "flow/level_selection.h"
 #include "flow/replay_menu.h"
@@ -78,6 +81,11 @@ ProgramExit runProgram() {
     runFlow(g, io);
   } catch (const ProgramExit& exit) {
     outcome = exit;
+  } catch (const std::exception& error) {
+    // A fault of the program itself: still a restored screen and a one-line reason.
+    static char message[160];
+    std::snprintf(message, sizeof message, "internal error: %s", error.what());
+    outcome = ProgramExit{1, message, 0};
   }
   // Every end: the speaker falls silent and the display gets its width and cursor back.
   silenceTones(io.tones);

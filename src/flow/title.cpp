@@ -1,9 +1,113 @@
 #include "flow/title.h"
 
-// Placeholder until the animation lands: the 40-column screen, cleared.
-void runTitleSequence(GameState&, Console& io) {
-  setColumns(io.screen, 40);
+#include "console/game_clock.h"
+
+namespace {
+
+constexpr std::string_view blockBar =
+    "\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb"
+    "\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb\xdb";
+constexpr std::string_view companyBanner = "          QUILLBRIDGE SOFTWARE          ";
+constexpr std::string_view presentsBanner = "                PRESENTS                ";
+constexpr std::string_view titleWord = "ZELTRAN";
+constexpr std::string_view slogan = "I AM PROGRAMMED TO BEAT YOU";
+
+static_assert(blockBar.size() == 40 && companyBanner.size() == 40 && presentsBanner.size() == 40);
+static_assert(slogan.size() == 27);
+
+// The texts are kept in GameState::secret while they are revealed.
+void revealInto(GameState& g, Console& io, std::string_view text) {
+  g.secret = Text(text);
   checkEvents(io);
-  clearScreen(io.screen);
+  revealLine(io, g.secret, g.revealRow);
   checkEvents(io);
+}
+
+}  // namespace
+
+const int sparkleList[2 * sparkleSteps] = {
+    9, 16, 9, 2,  9, 17, 11, 1, 9, 18, 11, 7, 9, 1,  9, 5,  9,  7,  11, 4, 9, 19, 11, 0, 9, 15, 9, 3, 11, 2,
+    11, 6, 9, 14, 9, 0,  9, 6, 9, 12, 9, 4, 11, 3, 11, 5, 9, 10, 9,  8, 9, 13, 9,  9,
+};
+
+int sparkleColumn(int row, int position) {
+  if (row == 9) return position + 11;
+  if (row == 11) return position + 17;
+  return position;
+}
+
+void revealLine(Console& io, std::string_view text, int row) {
+  TextScreen& s = io.screen;
+  for (int c = 40; c >= 1; --c) {
+    moveTo(s, row, c, false);
+    checkEvents(io);
+    printText(s, text.substr(static_cast<std::size_t>(c - 1), 1), true);
+    checkEvents(io);
+    waitSeconds(io, 0.0004f);
+  }
+}
+
+void runTitleSequence(GameState& g, Console& io) {
+  TextScreen& s = io.screen;
+  setColumns(s, 40);
+  checkEvents(io);
+  clearScreen(s);
+  checkEvents(io);
+  setColor(s, 4);
+  checkEvents(io);
+
+  g.revealRow = 9;
+  revealInto(g, io, blockBar);
+  revealInto(g, io, companyBanner);
+  g.revealRow = 11;
+  revealInto(g, io, blockBar);
+  revealInto(g, io, presentsBanner);
+
+  pauseSeconds(io, 2);
+  checkEvents(io);
+  setColor(s, 7);
+  checkEvents(io);
+
+  for (g.loopIndex = 0; g.loopIndex < sparkleSteps; ++g.loopIndex) {
+    g.sparkleRow = static_cast<std::int16_t>(sparkleList[2 * g.loopIndex]);
+    g.sparklePos = static_cast<std::int16_t>(sparkleList[2 * g.loopIndex + 1]);
+    const int column = sparkleColumn(g.sparkleRow, g.sparklePos);
+    checkEvents(io);
+    moveTo(s, g.sparkleRow, column);
+    checkEvents(io);
+    printText(s, "*", true);
+    checkEvents(io);
+    waitSeconds(io, 0.002f);
+    moveTo(s, g.sparkleRow, column);
+    checkEvents(io);
+    printText(s, " ", true);
+    checkEvents(io);
+  }
+
+  setColor(s, 14);
+  checkEvents(io);
+  moveTo(s, 1, 17);
+  checkEvents(io);
+  printText(s, titleWord, true);
+  checkEvents(io);
+
+  g.secret = Text(slogan);
+  checkEvents(io);
+  setColor(s, 1);
+  checkEvents(io);
+  // From both ends toward the middle: character k lands in column k + 6.
+  for (g.loopIndex = 1; g.loopIndex <= 14; ++g.loopIndex) {
+    const std::string_view text = g.secret;
+    moveTo(s, 2, g.loopIndex + 6);
+    checkEvents(io);
+    printText(s, text.substr(static_cast<std::size_t>(g.loopIndex - 1), 1), true);
+    checkEvents(io);
+    moveTo(s, 2, 34 - g.loopIndex);
+    checkEvents(io);
+    printText(s, text.substr(static_cast<std::size_t>(28 - g.loopIndex - 1), 1), true);
+    checkEvents(io);
+    waitSeconds(io, 0.01f);
+  }
+
+  setPrintRegion(s, 3, 25);
 }
