@@ -5,6 +5,7 @@
 
 TEST(Program, RunsFromStartToExitAndLeavesAPlainScreen) {
   sim::reset(sim::clockTime(12, 0, 0));
+  sim::typeAt(0, " ");  // Space: the level selection screen quits at its first pass
   const ProgramExit outcome = runProgram();
   EXPECT_EQ(outcome.status, 0);
   const TextScreen& d = sim::host().display;
