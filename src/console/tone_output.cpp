@@ -33,7 +33,7 @@ bool mustWaitAtStep(const ToneOutput& t, std::int64_t step) {
 }  // namespace
 
 std::uint16_t toneSteps(float duration) {
-  if (duration < 0.0f) illegalFunctionCall();
+  if (!(duration >= 0.0f)) illegalFunctionCall();  // negative, or not a number
   if (std::nearbyint(static_cast<double>(duration)) > 65535.0) illegalFunctionCall();
   double n = std::nearbyint(22.0 * static_cast<double>(duration));  // ties to even
   if (n > 65535.0) n = 65535.0;
@@ -91,7 +91,7 @@ bool toneCallMustWait(const ToneOutput& t, std::int64_t now, std::int64_t* freeA
 
 void playTone(Console& io, std::int16_t frequency, float duration) {
   ToneOutput& t = io.tones;
-  if (duration < 0.0f) illegalFunctionCall();
+  if (!(duration >= 0.0f)) illegalFunctionCall();
   if (duration == 0.0f) {
     silenceTones(t);
     return;
@@ -116,8 +116,15 @@ void playTone(Console& io, std::int16_t frequency, float duration) {
     t.runStart = now;
     t.count = 0;
   }
+  // The player, once started, makes its first step one step period later; the first tone
+  // begins there. Until then it has not begun, so a second call at once does not wait.
   QueuedTone q;
-  q.beginStep = t.count == 0 ? stepAt(t, now) : t.queue[static_cast<std::size_t>(t.count - 1)].beginStep + t.queue[static_cast<std::size_t>(t.count - 1)].steps;
+  if (t.count == 0) {
+    q.beginStep = 1;
+  } else {
+    const QueuedTone& last = t.queue[static_cast<std::size_t>(t.count - 1)];
+    q.beginStep = last.beginStep + last.steps;
+  }
   q.steps = steps;
   q.divisor = divisor;
   t.queue[static_cast<std::size_t>(t.count++)] = q;
