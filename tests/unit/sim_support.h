@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,8 @@ inline std::string shownGuess() {
 // reached theirs. The game reads the input at least once per clock tick while it waits.
 struct TimedActions {
   std::vector<std::pair<std::int64_t, std::function<void()>>> pending;  // in time order
+  std::int64_t reads = 0;              // the game's reads of the input so far
+  std::int64_t readLimit = 10000000;   // more reads than this: the game spins, stop it
 
   void at(std::int64_t when, std::function<void()> action) {
     auto it = std::upper_bound(pending.begin(), pending.end(), when,
@@ -88,6 +91,7 @@ struct TimedActions {
   // Takes over the host's read hook; the object must outlive the run.
   void install() {
     sim::host().onRead = [this](sim::SimHost& h) {
+      if (++reads > readLimit) throw std::runtime_error("the game reads the input without sleeping");
       while (!pending.empty() && pending.front().first <= h.now) {
         auto action = std::move(pending.front().second);
         pending.erase(pending.begin());
