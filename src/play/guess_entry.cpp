@@ -82,6 +82,7 @@ Text readKey(Console& io) {
   PcKey key;
   if (!takeKey(io.keyboard, key)) return Text();
   if (key.code != 0) return Text(1, static_cast<char>(key.code));
+  if (key.scan == 0) return Text();  // a key with neither a character nor a known scan code
   return Text{'\0', static_cast<char>(key.scan)};
 }
 
