@@ -1,8 +1,8 @@
 // ZELTRAN: a code-breaking game for the colour text terminal.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "flow/program.h"
@@ -18,13 +18,13 @@ int main() {
     std::fprintf(stderr, "zeltran: %s\n", error.c_str());
     return 1;
   }
-  const ProgramExit outcome = runProgram();
-  realhost::close();
-  if (outcome.message) std::printf("%s\n", outcome.message);
-  std::fflush(stdout);
-  if (outcome.signal != 0) {
-    signal(outcome.signal, SIG_DFL);
-    raise(outcome.signal);
+  ProgramExit outcome;
+  try {
+    outcome = runProgram();
+  } catch (const std::exception& e) {
+    realhost::close();
+    std::fprintf(stderr, "zeltran: %s\n", e.what());
+    return 1;
   }
-  return outcome.status;
+  return realhost::finish(outcome);
 }

@@ -1,21 +1,127 @@
-// Placeholder real host until the terminal side lands.
+// The real host: the terminal for the screen and the keyboard, the system clocks, and the
+// waits, which sleep in select() until a key, a signal or the next moment that matters.
+#include <errno.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/program_exit.h"
 #include "console/text_screen.h"
 #include "host/host.h"
+#include "host/real/audio.h"
 #include "host/real/real_host.h"
+#include "host/real/terminal_display.h"
+#include "host/real/terminal_signals.h"
+
+namespace {
+
+bool opened = false;
+bool audioStarted = false;
+
+[[noreturn]] void endBySignal(int sig) { throw ProgramExit{128 + sig, nullptr, sig}; }
+
+// Gives the terminal back, stops (the whole process group, as Ctrl+Z does on a terminal in
+// its normal modes, or this process alone for a stop request sent to it), and takes the
+// terminal again when continued.
+void stopHere(bool wholeGroup) {
+  termdisplay::leave();
+  struct sigaction standard {};
+  struct sigaction ours {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGTSTP, &standard, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  if (wholeGroup) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
+  sigaction(SIGTSTP, &ours, nullptr);
+  termdisplay::resume();
+  termsig::takeContinue();
+  termsig::takeStop();
+}
+
+// Acts on what the signal handlers noted.
+void serviceSignals() {
+  termsig::drain();
+  if (const int sig = termsig::pendingTermination()) endBySignal(sig);
+  if (termsig::takeStop()) stopHere(false);
+  if (termsig::takeContinue()) termdisplay::resume();  // stopped by someone else
+  if (termsig::takeResize()) termdisplay::resize();
+}
+
+void restoreAtExit() {
+  if (opened) termdisplay::close();
+}
+
+}  // namespace
 
 namespace realhost {
-bool open(std::string&) { return true; }
-void close() {}
+
+bool open(std::string& error) {
+  if (opened) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "needs a terminal: run it with standard input and output on a terminal";
+    return false;
+  }
+  if (!termsig::install(error)) return false;
+  if (!termdisplay::open(error)) {
+    termsig::uninstall();
+    return false;
+  }
+  static const bool registered = std::atexit(restoreAtExit) == 0;
+  (void)registered;
+  opened = true;
+  audioStarted = false;
+  return true;
+}
+
+void close() {
+  if (!opened) return;
+  termdisplay::close();
+  audio::stop();
+  termsig::uninstall();
+  opened = false;
+}
+
+int finish(const ProgramExit& outcome) {
+  int sig = outcome.signal;
+  int status = outcome.status;
+  // A request to terminate that came in too late to be acted on still ends the program.
+  if (sig == 0 && opened && termsig::pendingTermination() != 0) {
+    sig = termsig::pendingTermination();
+    status = 128 + sig;
+  }
+  close();
+  if (outcome.message) std::printf("%s\n", outcome.message);
+  std::fflush(stdout);
+  if (sig != 0) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+  return status;
+}
+
 }  // namespace realhost
 
 namespace host {
+
 std::int64_t monotonicNanos() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
+
 std::int64_t timeOfDayNanos() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -23,8 +129,77 @@ std::int64_t timeOfDayNanos() {
   localtime_r(&ts.tv_sec, &local);
   return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000000000LL + ts.tv_nsec;
 }
-std::size_t readInput(std::uint8_t*, std::size_t) { return 0; }
-void waitUntil(std::int64_t) {}
-void present(TextScreen& screen) { clearDamage(screen); }
-void suspend() {}
+
+std::size_t readInput(std::uint8_t* buffer, std::size_t capacity) {
+  if (!opened) return 0;
+  serviceSignals();
+  for (;;) {
+    // The terminal is set to return at once with what it has (VMIN 0, VTIME 0).
+    const ssize_t n = read(STDIN_FILENO, buffer, capacity);
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    return 0;
+  }
+}
+
+void waitUntil(std::int64_t deadline) {
+  if (!opened) {
+    if (deadline == noDeadline) return;
+    const std::int64_t now = monotonicNanos();
+    if (deadline > now) {
+      timespec ts{static_cast<time_t>((deadline - now) / 1000000000), static_cast<long>((deadline - now) % 1000000000)};
+      nanosleep(&ts, nullptr);
+    }
+    return;
+  }
+  serviceSignals();
+  const int wakeFd = termsig::wakeFd();
+  for (;;) {
+    const std::int64_t now = monotonicNanos();
+    termdisplay::updateBlink(now);
+    if (now >= deadline) return;
+    const std::int64_t wake = std::min(deadline, termdisplay::nextBlinkToggle(now));
+    timeval tv{};
+    timeval* timeout = nullptr;
+    if (wake != noDeadline) {
+      const std::int64_t micros = (wake - now + 999) / 1000;  // rounded up: no early wake to spin on
+      tv.tv_sec = static_cast<time_t>(micros / 1000000);
+      tv.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+      timeout = &tv;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
+    FD_SET(wakeFd, &readable);
+    const int ready = select(std::max(STDIN_FILENO, wakeFd) + 1, &readable, nullptr, nullptr, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        serviceSignals();
+        continue;
+      }
+      throw ProgramExit{1, "zeltran: cannot wait for the terminal", 0};
+    }
+    if (FD_ISSET(wakeFd, &readable)) serviceSignals();
+    if (FD_ISSET(STDIN_FILENO, &readable)) {
+      // Readable with nothing to read: the terminal has hung up.
+      int waiting = 0;
+      if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0) endBySignal(SIGHUP);
+      return;
+    }
+  }
+}
+
+void present(TextScreen& screen) {
+  termdisplay::present(screen, monotonicNanos());
+  // The audio device opens after the first frame, so that it never delays it.
+  if (opened && !audioStarted) {
+    audioStarted = true;
+    audio::start();
+  }
+}
+
+void suspend() {
+  if (opened) stopHere(true);
+}
+
 }  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// The real host's display: the text screen drawn with ncursesw on the terminal, centred, in
+// code page 437 glyphs and the PC colours, with blinking done by timed redraws.
+#include <cstdint>
+#include <string>
+
+struct TextScreen;
+
+namespace termdisplay {
+
+// The blink rate of the PC's text mode: each phase lasts 16 frames at 70 Hz.
+inline constexpr std::int64_t blinkPhaseNanos = 228'571'429;
+
+// Takes the terminal: locale, terminal description, modes, colours. On failure the terminal
+// is as it was and error says why.
+bool open(std::string& error);
+
+// Gives the terminal back: main screen, cursor shown, attributes and modes as found.
+void close();
+
+bool isOpen();
+
+// Draws what changed on the screen and flushes it.
+void present(TextScreen& screen, std::int64_t now);
+
+// The moment of the next blink toggle when a blinking glyph is on the display, else
+// INT64_MAX.
+std::int64_t nextBlinkToggle(std::int64_t now);
+
+// Redraws the blinking cells if their phase has changed.
+void updateBlink(std::int64_t now);
+
+// Takes the terminal's new size and redraws everything.
+void resize();
+
+// Gives the terminal back for a stop, and takes it again after it.
+void leave();
+void resume();
+
+}  // namespace termdisplay

@@ -1,0 +1,162 @@
+# Helpers for the real-terminal tests: a private tmux server per script, a pane with a plain
+# shell of a given size, programs started in it with a pinned time of day, polling of the
+# screen with a deadline, and checks that the terminal was given back as it was found.
+#
+# Use: source "$(dirname "$0")/lib.sh" "$1"   (the argument is the build directory)
+set -euo pipefail
+
+ZT_BUILD=$(cd "${1:?usage: bash $0 BUILD_DIR}" && pwd)
+ZT_GAME=$ZT_BUILD/zeltran
+ZT_KEY_ECHO=$ZT_BUILD/tests/key_echo
+ZT_TMP=$(mktemp -d /tmp/zeltran-e2e.XXXXXX)
+ZT_SOCKET=zeltran-$$
+ZT_TIMEOUT=${ZT_TIMEOUT:-20}  # seconds that any one wait may take (sanitizer builds are slow)
+ZT_PANE=zt
+export LC_ALL=C.UTF-8  # the screen is read as UTF-8, one character per cell
+
+# The time of day every program sees (a running clock from this moment): nothing depends on
+# the hour the tests run at. Preloaded directly rather than through the faketime wrapper, so
+# that the program is the shell's own child, gets the signals sent to it and reports its own
+# exit status.
+ZT_FAKETIME_AT=${ZT_FAKETIME_AT:-2026-12-20 20:00:00}
+ZT_FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
+[ -n "$ZT_FAKETIME_LIB" ] || { echo "FAIL: libfaketime not found (apt-get install faketime)" >&2; exit 1; }
+
+zt() { tmux -L "$ZT_SOCKET" -f /dev/null "$@"; }
+
+zt_cleanup() {
+  zt kill-server 2>/dev/null || true
+  rm -rf "$ZT_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$ZT_TMP" 2>/dev/null || true; }
+}
+trap zt_cleanup EXIT
+
+zt_dump() {
+  echo "--- pane $(zt display -p -t "$ZT_PANE" '#{pane_width}x#{pane_height}' 2>/dev/null || echo '?') ---" >&2
+  zt capture-pane -p -t "$ZT_PANE" >&2 2>/dev/null || true
+  echo "---" >&2
+}
+
+zt_fail() {
+  echo "FAIL: $*" >&2
+  zt_dump
+  exit 1
+}
+
+zt_pass() { echo "ok: $*"; }
+
+# The pane as text, one line per row.
+zt_capture() { zt capture-pane -p -t "$ZT_PANE"; }
+
+# Waits until the pane shows text matching the extended regular expression; fails after the
+# deadline with the pane shown.
+zt_wait_for() {
+  local pattern=$1 what=${2:-$1}
+  local end=$((SECONDS + ZT_TIMEOUT))
+  while ! zt_capture | grep -Eq -- "$pattern"; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for: $what"
+    sleep 0.05
+  done
+}
+
+# Waits until the pane no longer shows the pattern.
+zt_wait_gone() {
+  local pattern=$1 what=${2:-$1}
+  local end=$((SECONDS + ZT_TIMEOUT))
+  while zt_capture | grep -Eq -- "$pattern"; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for this to go: $what"
+    sleep 0.05
+  done
+}
+
+# Text of the pane at a row and column (both from 1), length characters.
+zt_text_at() {
+  local row=$1 column=$2 length=$3 line
+  line=$(zt_capture | sed -n "${row}p")
+  printf '%s' "${line:$((column - 1)):$length}"
+}
+
+zt_expect_at() {
+  local row=$1 column=$2 text=$3 got
+  got=$(zt_text_at "$row" "$column" "${#text}")
+  [ "$got" = "$text" ] || zt_fail "expected '$text' at row $row column $column, found '$got'"
+}
+
+# A tmux format of the pane, e.g. '#{alternate_on}'.
+zt_pane_format() { zt display -p -t "$ZT_PANE" "$1"; }
+
+# A detached session with a plain shell in a pane of the given size. The shell has a clean
+# environment, no start-up files, the prompt "$ " and no core dumps.
+zt_start_shell() {
+  local width=$1 height=$2
+  zt new-session -d -s "$ZT_PANE" -x "$width" -y "$height" \
+    "env -i PATH='$PATH' HOME='$ZT_TMP' TERM=tmux-256color LANG=C.UTF-8 PS1='$ ' \
+     ASAN_OPTIONS='${ASAN_OPTIONS:-detect_leaks=0}:verify_asan_link_order=0' \
+     UBSAN_OPTIONS='${UBSAN_OPTIONS:-print_stacktrace=1}' SDL_AUDIODRIVER=dummy \
+     bash --norc --noprofile -i"
+  zt set -g status off
+  zt set -g window-size manual
+  zt resize-window -t "$ZT_PANE" -x "$width" -y "$height"
+  zt_wait_for '^\$ ?$' "the shell prompt"
+  zt_type 'ulimit -c 0; clear'
+  zt_wait_for '^\$ ?$' "the shell prompt"
+}
+
+# Types a line into the pane and presses Enter.
+zt_type() {
+  zt send-keys -t "$ZT_PANE" -l -- "$1"
+  zt send-keys -t "$ZT_PANE" Enter
+}
+
+# Keys by tmux name (F1, S-F1, Escape, C-c ...).
+zt_keys() { zt send-keys -t "$ZT_PANE" "$@"; }
+
+# Starts a program in the pane's shell under the pinned time of day, with TERM set to the
+# given terminal type. The shell notes the terminal settings before and after and prints
+# "EXIT <status>" when the program has ended. Extra words before the program are put in
+# the environment (e.g. LANG=C).
+zt_launch() {
+  local term=$1
+  shift
+  zt_type "stty -g > '$ZT_TMP/stty.before'; echo ZT-BEFORE; TERM='$term' LD_PRELOAD='$ZT_FAKETIME_LIB' FAKETIME='@$ZT_FAKETIME_AT' FAKETIME_DONT_FAKE_MONOTONIC=1 $*; echo \"EXIT \$?\"; stty -g > '$ZT_TMP/stty.after'"
+}
+
+# The pid of the program that zt_launch started (the shell's one child).
+zt_program_pid() {
+  local shell_pid child end=$((SECONDS + ZT_TIMEOUT))
+  shell_pid=$(zt_pane_format '#{pane_pid}')
+  while :; do
+    child=$(cat /proc/"$shell_pid"/task/*/children 2>/dev/null | awk '{print $1}' | head -n 1)
+    [ -n "$child" ] && { echo "$child"; return; }
+    [ "$SECONDS" -lt "$end" ] || zt_fail "no program running in the pane"
+    sleep 0.05
+  done
+}
+
+# Waits for the program's end and checks that the terminal is as it was: exit status as
+# expected, the shell's screen back (the line before the run still shown), the alternate
+# screen left, the cursor shown, and the same terminal settings.
+zt_expect_restored() {
+  local status=$1 what=$2
+  zt_wait_for "^EXIT [0-9]+" "$what: the program's end"
+  local got
+  got=$(zt_capture | grep -Eo '^EXIT [0-9]+' | tail -n 1)
+  [ "$got" = "EXIT $status" ] || zt_fail "$what: expected EXIT $status, got $got"
+  zt_wait_for '^ZT-BEFORE$' "$what: the shell's screen as it was"
+  local end=$((SECONDS + ZT_TIMEOUT))
+  while [ ! -s "$ZT_TMP/stty.after" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: no terminal settings after the run"
+    sleep 0.05
+  done
+  cmp -s "$ZT_TMP/stty.before" "$ZT_TMP/stty.after" ||
+    zt_fail "$what: terminal settings changed: $(cat "$ZT_TMP/stty.before") -> $(cat "$ZT_TMP/stty.after")"
+  [ "$(zt_pane_format '#{alternate_on}')" = 0 ] || zt_fail "$what: still on the alternate screen"
+  [ "$(zt_pane_format '#{cursor_flag}')" = 1 ] || zt_fail "$what: cursor still hidden"
+  rm -f "$ZT_TMP/stty.before" "$ZT_TMP/stty.after"
+}
+
+# The first row and column (from 1) of a screen of the given width centred in the pane.
+zt_origin_row() { echo $(( ($(zt_pane_format '#{pane_height}') - 25) / 2 + 1 )); }
+zt_origin_column() { echo $(( ($(zt_pane_format '#{pane_width}') - $1) / 2 + 1 )); }
+
+# Ends the session, for a script that starts several in turn.
+zt_stop_shell() { zt kill-session -t "$ZT_PANE" 2>/dev/null || true; }
