@@ -81,11 +81,31 @@ zt_expect_at() {
   [ "$got" = "$text" ] || zt_fail "expected '$text' at row $row column $column, found '$got'"
 }
 
+# Waits until the text shows at a row and column.
+zt_wait_at() {
+  local row=$1 column=$2 text=$3 end=$((SECONDS + ZT_TIMEOUT))
+  while [ "$(zt_text_at "$row" "$column" "${#text}")" != "$text" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for '$text' at row $row column $column"
+    sleep 0.05
+  done
+}
+
 # A tmux format of the pane, e.g. '#{alternate_on}'.
 zt_pane_format() { zt display -p -t "$ZT_PANE" "$1"; }
 
+# Waits until a tmux format of the pane has the value, e.g. '#{alternate_on}' 1.
+zt_wait_format() {
+  local format=$1 value=$2 end=$((SECONDS + ZT_TIMEOUT))
+  while [ "$(zt_pane_format "$format")" != "$value" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for $format = $value"
+    sleep 0.05
+  done
+}
+
 # A detached session with a plain shell in a pane of the given size. The shell has a clean
-# environment, no start-up files, the prompt "$ " and no core dumps.
+# environment, no start-up files, the prompt "$ " and no core dumps. SIGINT is trapped in
+# the shell (not in the programs it starts), so that a program killed by it does not abort
+# the rest of the command line.
 zt_start_shell() {
   local width=$1 height=$2
   zt new-session -d -s "$ZT_PANE" -x "$width" -y "$height" \
@@ -97,7 +117,7 @@ zt_start_shell() {
   zt set -g window-size manual
   zt resize-window -t "$ZT_PANE" -x "$width" -y "$height"
   zt_wait_for '^\$ ?$' "the shell prompt"
-  zt_type 'ulimit -c 0; clear'
+  zt_type 'ulimit -c 0; trap : INT; clear'
   zt_wait_for '^\$ ?$' "the shell prompt"
 }
 

@@ -10,7 +10,7 @@ expect_frame() {
   zt_wait_for 'KEY ECHO' "$what: the frame"
   row=$(zt_origin_row)
   column=$(zt_origin_column 40)
-  zt_expect_at "$row" "$column" "KEY ECHO"
+  zt_wait_at "$row" "$column" "KEY ECHO"
   zt_expect_at $((row + 2)) "$column" "GLYPHS ☼─█∙"
   zt_expect_at $((row + 24)) $((column + 39)) "#"
   zt_expect_at $((row + 4)) $((column + 6)) "STEADY"

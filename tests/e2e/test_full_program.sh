@@ -1,0 +1,136 @@
+# The whole program on a real terminal, from the title to the exit: a game won by a player
+# that reads only the lamps, F5 for another game, that one given up with Esc, F1 back to the
+# level selection screen with the skill kept, Space, and the shell's terminal as it was.
+source "$(dirname "$0")/lib.sh" "$1"
+
+# The 40x25 pane is the game's screen: rows and columns as the game counts them.
+title_row="                ZELTRAN"
+slogan_row="      I AM PROGRAMMED TO BEAT YOU"
+
+expect_band() {
+  zt_expect_at 1 1 "$title_row"
+  zt_expect_at 2 1 "$slogan_row"
+}
+
+# Waits until the text stands at a row and column.
+wait_at() {
+  local row=$1 column=$2 text=$3 what=$4 end=$((SECONDS + ZT_TIMEOUT))
+  until [ "$(zt_text_at "$row" "$column" "${#text}")" = "$text" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: expected '$text' at row $row column $column"
+    sleep 0.03
+  done
+}
+
+# The level marker: the code length blinking on its rung, shown and gone in turn.
+expect_marker() {
+  local row=$1 digit=$2
+  wait_at "$row" 20 " $digit " "the marker on row $row"
+  wait_at "$row" 20 "   " "the marker on row $row blinking"
+}
+
+# Digits in common (each digit of the code counted once) and digits in place, as "common exact".
+score() {
+  local code=$1 guess=$2 exact=0 common=0 i d
+  local -a in_code=(0 0 0 0 0 0 0 0 0 0) in_guess=(0 0 0 0 0 0 0 0 0 0)
+  for ((i = 0; i < ${#code}; i++)); do
+    [ "${code:i:1}" = "${guess:i:1}" ] && exact=$((exact + 1))
+    in_code[${code:i:1}]=$((in_code[${code:i:1}] + 1))
+    in_guess[${guess:i:1}]=$((in_guess[${guess:i:1}] + 1))
+  done
+  for d in 0 1 2 3 4 5 6 7 8 9; do
+    common=$((common + (in_code[d] < in_guess[d] ? in_code[d] : in_guess[d])))
+  done
+  echo "$common $exact"
+}
+
+# The rung on which a lamp column (9: left, 33: right) shows lit, or "none".
+lit_rung() {
+  local column=$1 n
+  for n in 0 1 2 3 4 5 6 7 8; do
+    [ "$(zt_text_at $((21 - 2 * n)) "$column" 1)" = "☼" ] && { echo "$n"; return; }
+  done
+  echo none
+}
+
+# Plays a 2-digit game to the win: guesses the first code that agrees with every result the
+# lamps have shown. Sets guesses to the number of guesses made.
+win_two_digit_game() {
+  local -a candidates=() kept
+  local turn=1 guess result c
+  for ((c = 0; c < 100; c++)); do candidates+=("$(printf '%02d' "$c")"); done
+  while :; do
+    [ "${#candidates[@]}" -gt 0 ] || zt_fail "no code agrees with the lamps"
+    [ "$turn" -le 20 ] || zt_fail "no win in 20 turns"
+    zt_wait_for "^TURN: $turn *\$" "turn $turn"
+    zt_wait_for '^GUESS: \[  \]$' "an empty guess line at turn $turn"
+    guess=${candidates[0]}
+    zt_keys -l "$guess"
+    zt_wait_for "^GUESS: \\[$guess\\]\$" "the guess $guess typed"
+    zt_keys Enter
+    zt_wait_for "^TURN: $((turn + 1)) *\$|^AGAIN( |\$)" "the result of $guess"
+    if zt_capture | grep -Eq '^AGAIN( |$)'; then
+      guesses=$turn
+      return
+    fi
+    result="$(lit_rung 9) $(lit_rung 33)"
+    case "$result" in *none*) zt_fail "lamps unreadable after $guess: $result" ;; esac
+    zt_expect_at 24 1 " LAST: [$guess]"
+    kept=()
+    for c in "${candidates[@]}"; do
+      [ "$(score "$c" "$guess")" = "$result" ] && kept+=("$c")
+    done
+    candidates=("${kept[@]}")
+    turn=$((turn + 1))
+  done
+}
+
+zt_start_shell 40 25
+zt_launch tmux-256color "$ZT_GAME"
+
+# The title: the banners through the pause, then the band on rows 1 and 2.
+zt_wait_for '^          QUILLBRIDGE SOFTWARE *$' "the company banner"
+zt_expect_at 11 17 "PRESENTS"
+zt_wait_for '^ +I AM PROGRAMMED TO BEAT YOU *$' "the slogan"
+expect_band
+zt_pass "title"
+
+# The level selection screen at skill 1, the marker on rung 2.
+zt_wait_for '^SKILL' "the level selection screen"
+zt_expect_at 11 1 "  1 "
+expect_marker 17 2
+zt_expect_at 25 21 "QUILLBRIDGE SOFTWARE"
+expect_band
+zt_pass "level selection screen"
+
+zt_keys F5
+win_two_digit_game
+zt_expect_at 10 1 "<F5>"
+zt_expect_at 15 1 "LEVELS"
+expect_band
+zt_pass "a 2-digit game won in $guesses guesses"
+
+zt_keys F5
+zt_wait_for '^TURN: 1 *$' "the second game"
+zt_wait_for '^GUESS: \[  \]$' "the second game's guess line"
+zt_keys Escape
+zt_wait_for '^ANSWER: [0-9]{2} *$' "the answer shown on giving up"
+zt_wait_for '^AGAIN( |$)' "the replay menu after giving up"
+expect_band
+zt_pass "a game given up"
+
+zt_keys F1
+zt_wait_for '^SKILL' "the level selection screen again"
+zt_expect_at 11 1 "  1 "
+expect_marker 17 2
+expect_band
+# Shift+F1 steps the skill too.
+zt_keys S-F1
+zt_wait_for '^  2 ' "skill 2 after Shift+F1"
+expect_marker 15 3
+zt_expect_at 17 20 " 2 "  # the old marker steady again
+zt_pass "back to the level selection screen with the skill kept"
+
+zt_keys Space
+zt_expect_restored 0 "the exit"
+zt_stop_shell
+zt_pass "the shell's terminal restored"

@@ -1,0 +1,55 @@
+# Ctrl+Z, and a stop request sent from outside, give the terminal back to the shell as it
+# was; `fg` brings the program back with its whole screen redrawn.
+source "$(dirname "$0")/lib.sh" "$1"
+
+# Waits for the shell to report the stopped job, then checks the terminal as the shell has it.
+expect_stopped() {
+  local what=$1 times=$2 end=$((SECONDS + ZT_TIMEOUT))
+  until [ "$(zt_capture | grep -c 'Stopped')" -ge "$times" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: no report of the stop from the shell"
+    sleep 0.05
+  done
+  zt_wait_format '#{alternate_on}' 0
+  [ "$(zt_pane_format '#{cursor_flag}')" = 1 ] || zt_fail "$what: cursor hidden while stopped"
+  zt_type "stty -g > '$ZT_TMP/stty.stopped'"
+  end=$((SECONDS + ZT_TIMEOUT))
+  until [ -s "$ZT_TMP/stty.stopped" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: no terminal settings while stopped"
+    sleep 0.05
+  done
+  cmp -s "$ZT_TMP/stty.before" "$ZT_TMP/stty.stopped" || zt_fail "$what: terminal settings differ while stopped"
+  rm -f "$ZT_TMP/stty.stopped"
+}
+
+# Back in the foreground: the whole frame, centred, and keys work again. A stopped job loses
+# the rest of its command line, so the line with fg reports the end instead.
+expect_back() {
+  local what=$1 row column
+  zt_type "fg; echo \"EXIT \$?\"; stty -g > '$ZT_TMP/stty.after'"
+  zt_wait_format '#{alternate_on}' 1
+  row=$(zt_origin_row)
+  column=$(zt_origin_column 40)
+  zt_wait_at "$row" "$column" "KEY ECHO"
+  zt_expect_at $((row + 24)) $((column + 39)) "#"
+  [ "$(zt_pane_format '#{cursor_flag}')" = 0 ] || zt_fail "$what: cursor shown after fg"
+  zt_keys 4
+  zt_wait_for '^ *KEY 52 0 *$' "$what: a key after fg"
+}
+
+zt_start_shell 100 30
+zt_launch tmux-256color "$ZT_KEY_ECHO"
+zt_wait_for 'KEY ECHO' "the frame"
+
+zt_keys C-z
+expect_stopped "Ctrl+Z" 1
+expect_back "Ctrl+Z"
+zt_pass "Ctrl+Z and fg"
+
+kill -s TSTP "$(zt_program_pid)"
+expect_stopped "SIGTSTP" 2
+expect_back "SIGTSTP"
+zt_pass "SIGTSTP and fg"
+
+zt_keys q
+zt_expect_restored 0 "after the stops"
+zt_pass "end after the stops"
