@@ -168,3 +168,16 @@ TEST_F(WholeRun, DigitsTypedOnTheReplayMenuArriveInTheNextGamesFirstGuess) {
   EXPECT_EQ(run().status, 0);
   EXPECT_EQ(guess, "12");
 }
+
+TEST_F(WholeRun, AFaultOfTheProgramEndsWithStatus1AndARestoredScreen) {
+  at(sim::clockTime(20, 0, 0));
+  sim::typeAt(4 * sim::seconds, simkeys::f5);
+  sim::typeAt(5 * sim::seconds, simkeys::esc);
+  // Then nothing: the simulated host reports the menu's endless wait as a fault.
+  const ProgramExit outcome = runProgram();
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_NE(outcome.message, nullptr);
+  EXPECT_EQ(std::string(outcome.message).rfind("internal error: ", 0), 0u) << outcome.message;
+  EXPECT_TRUE(sim::host().silences.size() >= 1);
+  expectPlainScreen(14);
+}
