@@ -107,10 +107,13 @@ TEST_F(Title, TheSparkleTurnsEachBannerLetterIntoAStarAndThenABlank) {
 
   at(sim::clockTime(1, 0, 0));
   run();
-  // Each star shows for one tick, in the order of the list, while the other letters stay.
+  // Each star shows for one tick, in this order, while the other letters stay.
+  const std::vector<std::pair<int, int>> order = {
+      {9, 27}, {9, 13}, {9, 28},  {11, 18}, {9, 29},  {11, 24}, {9, 12},  {9, 16},  {9, 18},
+      {11, 21}, {9, 30}, {11, 17}, {9, 26},  {9, 14},  {11, 19}, {11, 23}, {9, 25},  {9, 11},
+      {9, 17}, {9, 23}, {9, 15},  {11, 20}, {11, 22}, {9, 21},  {9, 19},  {9, 24},  {9, 20}};
   for (int i = 0; i < sparkleSteps; ++i) {
-    const int row = sparkleList[2 * i];
-    const int column = sparkleColumn(row, sparkleList[2 * i + 1]);
+    const auto [row, column] = order[static_cast<std::size_t>(i)];
     const Frame& f = endOfTick(196 + i);
     const std::string& shown = row == 9 ? f.row9 : f.row11;
     EXPECT_EQ(shown[static_cast<std::size_t>(column - 1)], '*') << i;
