@@ -294,11 +294,11 @@ void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std
 }
 
 void cutTones(ToneRenderer& r, std::int64_t atSample) {
-  if (!r.cutPending) {
-    r.cutPending = true;
-    r.cutSample = std::max(atSample, r.frontier);
-  }
-  r.cutGeneration = r.generation;  // a second cut before the first widens the first
+  const std::int64_t at = std::max(atSample, r.frontier);
+  // Two cuts before the first has come: the earlier moment, for everything before the later.
+  r.cutSample = r.cutPending ? std::min(r.cutSample, at) : at;
+  r.cutPending = true;
+  r.cutGeneration = r.generation;
   ++r.generation;
   r.runOpen = false;
 }
