@@ -110,10 +110,23 @@ RendererTone pop(ToneRenderer& r) {
 
 bool continuationQueued(const ToneRenderer& r) { return r.queueCount > 0 && !front(r).newRun; }
 
-// A position inside the current run, in 1/phases samples.
-std::int64_t runPosition(const ToneRenderer& r, std::int64_t halfClocks) {
-  const __int128 scaled = static_cast<__int128>(halfClocks) * r.sampleRate * phases;
-  return r.runOrigin + static_cast<std::int64_t>((scaled + halfClocksPerSecond / 2) / halfClocksPerSecond);
+// A position inside the current run, in 1/phases samples (rounded to the nearest), and the
+// remainder of that division, for stepping on from there exactly.
+std::int64_t runPosition(const ToneRenderer& r, std::int64_t halfClocks, std::int64_t* remainder = nullptr) {
+  const __int128 scaled = static_cast<__int128>(halfClocks) * r.sampleRate * phases + halfClocksPerSecond / 2;
+  if (remainder) *remainder = static_cast<std::int64_t>(scaled % halfClocksPerSecond);
+  return r.runOrigin + static_cast<std::int64_t>(scaled / halfClocksPerSecond);
+}
+
+// The next edge, one half period on, without a wide division per edge.
+void advanceEdge(ToneRenderer& r) {
+  const std::int64_t scaled = static_cast<std::int64_t>(r.divisor) * r.sampleRate * phases;
+  r.nextEdge += scaled / halfClocksPerSecond;
+  r.nextEdgeRemainder += scaled % halfClocksPerSecond;
+  if (r.nextEdgeRemainder >= halfClocksPerSecond) {
+    r.nextEdgeRemainder -= halfClocksPerSecond;
+    ++r.nextEdge;
+  }
 }
 
 void emitEdge(ToneRenderer& r, std::int64_t at, float delta) {
@@ -143,8 +156,7 @@ void loadTone(ToneRenderer& r, const RendererTone& t) {
 void startSegment(ToneRenderer& r, std::int64_t at, std::int64_t atHalfClocks) {
   emitEdge(r, at, toneAmplitude);
   r.level = toneAmplitude;
-  r.nextEdgeHalfClocks = atHalfClocks + r.divisor;
-  r.nextEdge = runPosition(r, r.nextEdgeHalfClocks);
+  r.nextEdge = runPosition(r, atHalfClocks + r.divisor, &r.nextEdgeRemainder);
   r.inSegment = true;
   r.segmentStart = ceilDiv(at, phases);
   r.fading = false;
@@ -250,8 +262,7 @@ void synthesize(ToneRenderer& r, std::int64_t n) {
       if (edge > limit) break;
       emitEdge(r, edge, -2.0f * r.level);
       r.level = -r.level;
-      r.nextEdgeHalfClocks += r.divisor;
-      r.nextEdge = runPosition(r, r.nextEdgeHalfClocks);
+      advanceEdge(r);
       continue;
     }
     if (r.toneEnd > limit) break;

@@ -51,8 +51,8 @@ struct ToneRenderer {
   std::int64_t toneEnd = 0;            // the same, in 1/toneKernelPhases samples
   std::uint16_t divisor = 0;
   bool audible = false;
-  std::int64_t nextEdgeHalfClocks = 0;
-  std::int64_t nextEdge = 0;
+  std::int64_t nextEdge = 0;            // in 1/toneKernelPhases samples
+  std::int64_t nextEdgeRemainder = 0;   // of its conversion from half clocks
   float level = 0.0f;            // the wave's value after the last edge: +-amplitude, or 0
   bool inSegment = false;        // sounding (an audible stretch of the run)
   std::int64_t segmentStart = 0; // first sample of the fade-in
