@@ -114,6 +114,7 @@ zt_start_shell() {
      UBSAN_OPTIONS='${UBSAN_OPTIONS:-print_stacktrace=1}' SDL_AUDIODRIVER=dummy \
      bash --norc --noprofile -i"
   zt set -g status off
+  zt set -g exit-empty off  # the server outlives a session, for the next one
   zt set -g window-size manual
   zt resize-window -t "$ZT_PANE" -x "$width" -y "$height"
   zt_wait_for '^\$ ?$' "the shell prompt"
