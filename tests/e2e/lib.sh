@@ -115,7 +115,6 @@ zt_start_shell() {
      bash --norc --noprofile -i"
   zt set -g status off
   zt set -g exit-empty off  # the server outlives a session, for the next one
-  zt set -g window-size manual
   zt resize-window -t "$ZT_PANE" -x "$width" -y "$height"
   zt_wait_for '^\$ ?$' "the shell prompt"
   zt_type 'ulimit -c 0; trap : INT; clear'
