@@ -135,10 +135,14 @@ void emitEdge(ToneRenderer& r, std::int64_t at, float delta) {
   r.steps[slot(p == 0 ? i : i + 1)] += delta;
   const auto& row = stepTable().residue[static_cast<std::size_t>(p)];
   const std::int64_t first = i - toneKernelHalf + 1;
-  for (int j = 0; j < kernelTaps; ++j) {
-    const std::int64_t n = first + j;
-    if (n < r.outPosition) continue;  // only at the very start of the stream
-    r.residue[slot(n)] += delta * row[static_cast<std::size_t>(j)];
+  if (first >= r.outPosition && slot(first) + kernelTaps <= toneRingFrames) {
+    float* to = r.residue.data() + slot(first);
+    for (int j = 0; j < kernelTaps; ++j) to[j] += delta * row[static_cast<std::size_t>(j)];
+  } else {  // wrapping round the ring, or at the very start of the stream
+    for (int j = 0; j < kernelTaps; ++j) {
+      const std::int64_t n = first + j;
+      if (n >= r.outPosition) r.residue[slot(n)] += delta * row[static_cast<std::size_t>(j)];
+    }
   }
   r.busyUntil = std::max(r.busyUntil, i + toneKernelHalf);
 }
@@ -275,6 +279,41 @@ void synthesize(ToneRenderer& r, std::int64_t n) {
   r.frontier = n + 1;
 }
 
+// The first sample after n at which anything can happen or the gain can change, as long as
+// nothing is queued or cut meanwhile.
+std::int64_t nextChange(const ToneRenderer& r, std::int64_t n) {
+  std::int64_t e = r.cutPending ? r.cutSample : never;
+  if (!r.running) {
+    if (r.queueCount > 0) e = std::min(e, std::max(front(r).startSample, r.nextRunFrom));
+    return e;
+  }
+  e = std::min(e, ceilDiv(r.inSegment ? std::min(r.toneEnd, r.nextEdge) : r.toneEnd, phases));
+  if (r.inSegment) {
+    if (n + 1 - r.segmentStart < r.fadeFrames) return n + 1;  // fading in
+    if (!r.endDecided) e = std::min(e, ceilDiv(r.toneEnd, phases) - r.fadeFrames);
+    if (r.fading) {
+      if (r.fadeEnd - (n + 1) <= r.fadeFrames) return n + 1;  // fading out
+      e = std::min(e, r.fadeEnd - r.fadeFrames);
+    }
+  }
+  return e;
+}
+
+// Synthesizes up to a sample: one at a time where things happen, stretches in one go between.
+void synthesizeTo(ToneRenderer& r, std::int64_t target) {
+  while (r.frontier < target) {
+    const std::int64_t n = r.frontier;
+    synthesize(r, n);
+    const std::int64_t e = std::min(nextChange(r, n), target);
+    if (e <= n + 1) continue;
+    const float g = gainAt(r, n + 1);
+    float* gain = r.gain.data();
+    for (std::int64_t m = n + 1; m < e; ++m) gain[slot(m)] = g;
+    if (g != 0.0f) r.busyUntil = std::max(r.busyUntil, e - 1);
+    r.frontier = e;
+  }
+}
+
 }  // namespace
 
 void initToneRenderer(ToneRenderer& r, int sampleRate) {
@@ -323,17 +362,20 @@ void renderTones(ToneRenderer& r, float* out, int frames) {
       r.frontier = std::max(r.frontier, r.outPosition);
     } else {
       const std::int64_t target = r.outPosition + m + lookahead;
-      while (r.frontier < target) synthesize(r, r.frontier);
+      synthesizeTo(r, target);
+      float naive = r.naive;  // kept local: `out` might alias the renderer as far as the compiler knows
+      const std::int64_t from = r.outPosition;
       for (int k = 0; k < m; ++k) {
-        const std::size_t s = slot(r.outPosition);
-        r.naive += r.steps[s];
+        const std::size_t s = slot(from + k);
+        naive += r.steps[s];
         const float g = r.gain[s];
-        out[k] = g == 0.0f ? 0.0f : g * (r.naive + r.residue[s]);
+        out[k] = g == 0.0f ? 0.0f : g * (naive + r.residue[s]);
         r.steps[s] = 0.0f;
         r.residue[s] = 0.0f;
         r.gain[s] = 0.0f;
-        ++r.outPosition;
       }
+      r.naive = naive;
+      r.outPosition = from + m;
     }
     out += m;
     frames -= m;
