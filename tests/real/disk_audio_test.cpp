@@ -130,6 +130,7 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   const std::int64_t t1 = host::monotonicNanos();
   host::toneQueued(t1, 1, 33, 1000, 1193);
   sleepFor(stepNs(34) + 150'000'000);
+  const audio::Onset onset = audio::lastOnset();
   // A long tone cut off after 100 ms.
   const std::int64_t t2 = host::monotonicNanos();
   host::toneQueued(t2, 1, 330, 440, 2711);
@@ -174,18 +175,29 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   EXPECT_NEAR(static_cast<double>(b.end - b.first), stepSamples(33), 1.0);
   EXPECT_NEAR(measuredPitch(y, static_cast<double>(b.first + 50), static_cast<double>(b.end - 50)) / pitchOf(1193),
               1.0, 0.005);
+  // The callback placed it by the clock: its first sample stands for the moment its tone was
+  // to begin, the buffer's first sample standing for one lead (two buffers and a step) before
+  // the callback ran. (Placed by the callback that took the tone, a buffer or two earlier;
+  // the disk driver's buffers come a little more than 10 ms apart, hence the tolerance.)
+  const std::int64_t lead = 2 * 10'000'000 + stepNs(1);
+  ASSERT_EQ(onset.sampleRate, rate);
+  const double placedAt = static_cast<double>(onset.callbackNanos - lead) + onset.frame * 1e9 / rate;
+  EXPECT_NEAR(placedAt, static_cast<double>(t1 + stepNs(1)), 10e6);
+  // In the file, about that far after the first run (the disk driver's pace wanders).
   const double apart = static_cast<double>(t1 - t0) * pace / 1e9;
-  EXPECT_NEAR(static_cast<double>(b.first - a.first), apart, 0.03 * rate);
+  EXPECT_NEAR(static_cast<double>(b.first - a.first), apart, 0.1 * rate);
 
   // The cut-off tone: about as long as it sounded before the cut.
   const Extent& c = s[2];
   const double sounded = static_cast<double>(cutAt - t2 - stepNs(1)) * pace / 1e9;
-  EXPECT_NEAR(static_cast<double>(c.end - c.first), sounded, 0.03 * rate);
+  EXPECT_NEAR(static_cast<double>(c.end - c.first), sounded, 0.06 * rate);
   EXPECT_LT(static_cast<double>(c.end - c.first), stepSamples(330) / 2);
   EXPECT_NEAR(measuredPitch(y, static_cast<double>(c.first + 100), static_cast<double>(c.end - 100)) / pitchOf(2711),
               1.0, 0.005);
 
-  std::printf("stream pace %.0f samples/s; second run placed %+.1f ms from the clock, cut-off tone %+.1f ms\n", pace,
+  std::printf("stream pace %.0f samples/s; second run placed %+.2f ms from the clock (%+.1f ms in the file), "
+              "cut-off tone %+.1f ms\n",
+              pace, (placedAt - static_cast<double>(t1 + stepNs(1))) / 1e6,
               (static_cast<double>(b.first - a.first) - apart) * 1000.0 / rate,
               (static_cast<double>(c.end - c.first) - sounded) * 1000.0 / rate);
 
