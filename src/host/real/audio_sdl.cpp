@@ -224,6 +224,12 @@ void ownDevice(std::shared_ptr<Device> keep) {
     }
   }
 
+  if (id == 0) {
+    // No device: let SDL go now (its ALSA side takes a tenth of a second to wind down), so
+    // that the end of the program does not wait for it.
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
+  }
   {
     std::unique_lock<std::mutex> lock(d.mutex);
     d.changed.wait(lock, [&] { return d.stopRequested; });
@@ -244,9 +250,9 @@ void ownDevice(std::shared_ptr<Device> keep) {
                     [&] { return d.callbacks.load(std::memory_order_acquire) >= faded + 3; });
     }
     SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
   }
-  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_Quit();
 
   std::lock_guard<std::mutex> lock(d.mutex);
   d.ownerDone = true;
