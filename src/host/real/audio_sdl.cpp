@@ -317,11 +317,10 @@ Onset lastOnset() {
       std::this_thread::yield();
       continue;
     }
-    o.count = d.onsetCount.load(std::memory_order_relaxed);
-    o.callbackNanos = d.onsetNanos.load(std::memory_order_relaxed);
-    o.frame = d.onsetFrame.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (d.onsetSequence.load(std::memory_order_relaxed) == before) break;
+    o.count = d.onsetCount.load(std::memory_order_acquire);
+    o.callbackNanos = d.onsetNanos.load(std::memory_order_acquire);
+    o.frame = d.onsetFrame.load(std::memory_order_acquire);
+    if (d.onsetSequence.load(std::memory_order_relaxed) == before) break;  // not rewritten meanwhile
   }
   if (d.ready.load(std::memory_order_acquire)) {  // set once the device is open
     o.bufferFrames = d.bufferFrames;
