@@ -130,14 +130,21 @@ zt_type() {
 # Keys by tmux name (F1, S-F1, Escape, C-c ...).
 zt_keys() { zt send-keys -t "$ZT_PANE" "$@"; }
 
+# What the shell runs after a program: it prints "EXIT <status>", notes the terminal settings
+# and then the status, in files that zt_expect_restored waits for. A job that was stopped
+# (status 147 or 148: SIGSTOP, SIGTSTP) has not ended: nothing is noted; `fg; $ZT_AFTER_RUN`
+# continues it and notes its end.
+ZT_AFTER_RUN="zt_s=\$?; case \$zt_s in 147|148) ;; *) echo \"EXIT \$zt_s\"; stty -g > '$ZT_TMP/stty.after'; echo \$zt_s > '$ZT_TMP/status' ;; esac"
+
 # Starts a program in the pane's shell under the pinned time of day, with TERM set to the
-# given terminal type. The shell notes the terminal settings before and after and prints
+# given terminal type. The shell notes the terminal settings before and after, and prints
 # "EXIT <status>" when the program has ended. Extra words before the program are put in
 # the environment (e.g. LANG=C).
 zt_launch() {
   local term=$1
   shift
-  zt_type "stty -g > '$ZT_TMP/stty.before'; echo ZT-BEFORE; TERM='$term' LD_PRELOAD='$ZT_FAKETIME_LIB' FAKETIME='@$ZT_FAKETIME_AT' FAKETIME_DONT_FAKE_MONOTONIC=1 $*; echo \"EXIT \$?\"; stty -g > '$ZT_TMP/stty.after'"
+  rm -f "$ZT_TMP/stty.before" "$ZT_TMP/stty.after" "$ZT_TMP/status"
+  zt_type "stty -g > '$ZT_TMP/stty.before'; echo ZT-BEFORE; TERM='$term' LD_PRELOAD='$ZT_FAKETIME_LIB' FAKETIME='@$ZT_FAKETIME_AT' FAKETIME_DONT_FAKE_MONOTONIC=1 $*; $ZT_AFTER_RUN"
 }
 
 # The pid of the program that zt_launch started (the shell's one child).
@@ -156,22 +163,20 @@ zt_program_pid() {
 # expected, the shell's screen back (the line before the run still shown), the alternate
 # screen left, the cursor shown, and the same terminal settings.
 zt_expect_restored() {
-  local status=$1 what=$2
-  zt_wait_for "^EXIT [0-9]+" "$what: the program's end"
-  local got
-  got=$(zt_capture | grep -Eo '^EXIT [0-9]+' | tail -n 1)
-  [ "$got" = "EXIT $status" ] || zt_fail "$what: expected EXIT $status, got $got"
-  zt_wait_for '^ZT-BEFORE$' "$what: the shell's screen as it was"
-  local end=$((SECONDS + ZT_TIMEOUT))
-  while [ ! -s "$ZT_TMP/stty.after" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: no terminal settings after the run"
+  local status=$1 what=$2 end=$((SECONDS + ZT_TIMEOUT)) got
+  until [ -s "$ZT_TMP/status" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: timed out waiting for the program's end"
     sleep 0.05
   done
+  got=$(cat "$ZT_TMP/status")
+  [ "$got" = "$status" ] || zt_fail "$what: expected exit status $status, got $got"
+  zt_wait_for "^EXIT $status\$" "$what: the shell's line after the end"
+  zt_wait_for '^ZT-BEFORE$' "$what: the shell's screen as it was"
   cmp -s "$ZT_TMP/stty.before" "$ZT_TMP/stty.after" ||
     zt_fail "$what: terminal settings changed: $(cat "$ZT_TMP/stty.before") -> $(cat "$ZT_TMP/stty.after")"
   [ "$(zt_pane_format '#{alternate_on}')" = 0 ] || zt_fail "$what: still on the alternate screen"
   [ "$(zt_pane_format '#{cursor_flag}')" = 1 ] || zt_fail "$what: cursor still hidden"
-  rm -f "$ZT_TMP/stty.before" "$ZT_TMP/stty.after"
+  rm -f "$ZT_TMP/stty.after" "$ZT_TMP/status"
 }
 
 # The first row and column (from 1) of a screen of the given width centred in the pane.

@@ -21,11 +21,10 @@ expect_stopped() {
   rm -f "$ZT_TMP/stty.stopped"
 }
 
-# Back in the foreground: the whole frame, centred, and keys work again. A stopped job loses
-# the rest of its command line, so the line with fg reports the end instead.
+# Back in the foreground: the whole frame, centred, and keys work again.
 expect_back() {
   local what=$1 row column
-  zt_type "fg; echo \"EXIT \$?\"; stty -g > '$ZT_TMP/stty.after'"
+  zt_type "fg; $ZT_AFTER_RUN"
   zt_wait_format '#{alternate_on}' 1
   row=$(zt_origin_row)
   column=$(zt_origin_column 40)
@@ -49,6 +48,18 @@ kill -s TSTP "$(zt_program_pid)"
 expect_stopped "SIGTSTP" 2
 expect_back "SIGTSTP"
 zt_pass "SIGTSTP and fg"
+
+# SIGSTOP cannot be caught: the screen stays as it is while stopped, and on SIGCONT the
+# program takes its modes back and redraws (a key is then read without Enter).
+kill -s STOP "$(zt_program_pid)"
+end=$((SECONDS + ZT_TIMEOUT))
+until [ "$(zt_capture | grep -c 'Stopped')" -ge 1 ] && [ "$(zt_pane_format '#{alternate_on}')" = 1 ]; do
+  [ "$SECONDS" -lt "$end" ] || zt_fail "SIGSTOP: no report of the stop from the shell"
+  sleep 0.05
+done
+expect_back "SIGSTOP"
+zt_wait_gone 'Stopped' "SIGSTOP: the shell's lines on the redrawn screen"
+zt_pass "SIGSTOP and fg"
 
 zt_keys q
 zt_expect_restored 0 "after the stops"
