@@ -34,8 +34,9 @@ namespace {
 constexpr int wantedRate = 48000;
 constexpr int wantedFrames = 480;  // 10 ms
 constexpr std::int64_t nanosPerSecond = 1000000000;
+// The start of a player step, from the run's start. Wide: a run can go on for hours.
 constexpr std::int64_t stepNanosCeil(std::int64_t steps) {
-  return (steps * 2048 * nanosPerSecond + 1193182 - 1) / 1193182;
+  return static_cast<std::int64_t>((static_cast<__int128>(steps) * 2048 * nanosPerSecond + 1193182 - 1) / 1193182);
 }
 
 struct ToneEvent {
