@@ -9,12 +9,13 @@
 // when none opens, tones are dropped and the game goes on at the same pace, silent.
 //
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
-// that prints nothing, and SDL installs no signal handlers. The threads block every signal, so
+// that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The threads block every signal, so
 // that signals go to the game's thread as before.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <array>
 #include <atomic>
@@ -272,6 +273,10 @@ namespace audio {
 
 void start() {
   if (current) return;
+  // PipeWire's client library (SDL's own backend, or ALSA's plugin for it) logs warnings to
+  // standard error unless told otherwise. Set here, while no other thread runs, and only if
+  // the user has not asked for a level.
+  setenv("PIPEWIRE_DEBUG", "0", 0);
   auto d = std::make_shared<Device>();
   // The owner thread, and the device's thread that SDL starts from it, take no signals.
   sigset_t all, previous;
