@@ -2,7 +2,6 @@
 // waits, which sleep in select() until a key, a signal or the next moment that matters.
 #include <errno.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/program_exit.h"
 #include "console/text_screen.h"
@@ -23,6 +23,11 @@ namespace {
 
 bool opened = false;
 bool audioStarted = false;
+
+// Bytes that a wait read from the terminal to learn whether it is still there, kept for the
+// next readInput.
+std::uint8_t early[4096];
+std::size_t earlyCount = 0;
 
 [[noreturn]] void endBySignal(int sig) { throw ProgramExit{128 + sig, nullptr, sig}; }
 
@@ -83,6 +88,7 @@ bool open(std::string& error) {
   (void)registered;
   opened = true;
   audioStarted = false;
+  earlyCount = 0;
   return true;
 }
 
@@ -133,6 +139,13 @@ std::int64_t timeOfDayNanos() {
 std::size_t readInput(std::uint8_t* buffer, std::size_t capacity) {
   if (!opened) return 0;
   serviceSignals();
+  if (earlyCount > 0) {
+    const std::size_t n = std::min(capacity, earlyCount);
+    std::memcpy(buffer, early, n);
+    std::memmove(early, early + n, earlyCount - n);
+    earlyCount -= n;
+    return n;
+  }
   for (;;) {
     // The terminal is set to return at once with what it has (VMIN 0, VTIME 0).
     const ssize_t n = read(STDIN_FILENO, buffer, capacity);
@@ -153,7 +166,9 @@ void waitUntil(std::int64_t deadline) {
     return;
   }
   serviceSignals();
+  if (earlyCount > 0) return;
   const int wakeFd = termsig::wakeFd();
+  int emptyReads = 0;
   for (;;) {
     const std::int64_t now = monotonicNanos();
     termdisplay::updateBlink(now);
@@ -181,10 +196,15 @@ void waitUntil(std::int64_t deadline) {
     }
     if (FD_ISSET(wakeFd, &readable)) serviceSignals();
     if (FD_ISSET(STDIN_FILENO, &readable)) {
-      // Readable with nothing to read: the terminal has hung up.
-      int waiting = 0;
-      if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0) endBySignal(SIGHUP);
-      return;
+      const ssize_t n = read(STDIN_FILENO, early, sizeof early);
+      if (n > 0) {
+        earlyCount = static_cast<std::size_t>(n);
+        return;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // Readable again and again with nothing to read: the terminal has hung up. (Once could
+      // be another reader of the same terminal taking the bytes first.)
+      if (++emptyReads >= 3) endBySignal(SIGHUP);
     }
   }
 }
