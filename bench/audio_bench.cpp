@@ -22,6 +22,13 @@ namespace {
 constexpr int rate = 48000;
 constexpr int frames = 480;
 
+// The share of one core that rendering takes in real time: time per buffer over 10 ms.
+void reportShareOfACore(benchmark::State& state, std::chrono::steady_clock::time_point began) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double perBuffer = seconds / static_cast<double>(state.iterations());
+  state.counters["core_%"] = 100.0 * perBuffer / (static_cast<double>(frames) / rate);
+}
+
 // Renders buffer after buffer of one endless run of a pitch, topping the queue up as
 // playTone would.
 void renderPitch(benchmark::State& state, std::uint16_t divisor) {
@@ -30,6 +37,7 @@ void renderPitch(benchmark::State& state, std::uint16_t divisor) {
   std::vector<float> out(frames);
   queueTone(*r, false, 0, 66, divisor);
   std::int64_t queuedUntil = static_cast<std::int64_t>(stepsToSamples(*r, 66));
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (r->outPosition + 4 * frames > queuedUntil) {
       queueTone(*r, true, 0, 66, divisor);
@@ -39,9 +47,7 @@ void renderPitch(benchmark::State& state, std::uint16_t divisor) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.counters["core_%"] = benchmark::Counter(
-      static_cast<double>(frames) / rate / 100.0 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  reportShareOfACore(state, began);
 }
 
 void BM_RenderBuffer_5524Hz(benchmark::State& state) { renderPitch(state, 216); }
@@ -52,14 +58,13 @@ void BM_RenderBuffer_Silence(benchmark::State& state) {
   auto r = std::make_unique<ToneRenderer>();
   initToneRenderer(*r, rate);
   std::vector<float> out(frames);
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     renderTones(*r, out.data(), frames);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.counters["core_%"] = benchmark::Counter(
-      static_cast<double>(frames) / rate / 100.0 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  reportShareOfACore(state, began);
 }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
