@@ -141,6 +141,10 @@ void byteCounts(const char* term) {
 
 // From the fork of a program on a new terminal to the first output that contains marker.
 void firstFrame(const std::string& path, const char* marker, int runs) {
+  if (access(path.c_str(), X_OK) != 0) {
+    std::printf("  %s: not built\n", path.c_str());
+    return;
+  }
   std::vector<double> millis;
   for (int i = 0; i < runs; ++i) {
     const std::int64_t start = bench::nowNanos();
