@@ -82,11 +82,13 @@ zt_expect_at() {
 }
 
 # Waits until the text shows at a row and column.
+# Waits until the text stands at a row and column; the optional fourth argument says what
+# was awaited, for the failure message.
 zt_wait_at() {
-  local row=$1 column=$2 text=$3 end=$((SECONDS + ZT_TIMEOUT))
+  local row=$1 column=$2 text=$3 what=${4:-} end=$((SECONDS + ZT_TIMEOUT))
   while [ "$(zt_text_at "$row" "$column" "${#text}")" != "$text" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for '$text' at row $row column $column"
-    sleep 0.05
+    [ "$SECONDS" -lt "$end" ] || zt_fail "${what:+$what: }timed out waiting for '$text' at row $row column $column"
+    sleep 0.03
   done
 }
 

@@ -10,19 +10,9 @@ run_echo() {
   zt_wait_for 'KEY ECHO' "$1: the frame"
 }
 
-# Signals sent from outside: the program dies by the signal (status 128 + n) after putting
-# the terminal back.
-for case in TERM:143 HUP:129 QUIT:131 INT:130; do
-  sig=${case%%:*}
-  status=${case##*:}
-  run_echo "SIG$sig"
-  kill -s "$sig" "$(zt_program_pid)"
-  zt_expect_restored "$status" "SIG$sig"
-  zt_pass "SIG$sig"
-done
-
-# A crash still restores the terminal before the program dies by its signal.
-for case in SEGV:139 ABRT:134; do
+# Signals sent from outside, and crashes (SEGV, ABRT): the program dies by the signal
+# (status 128 + n) after putting the terminal back.
+for case in TERM:143 HUP:129 QUIT:131 INT:130 SEGV:139 ABRT:134; do
   sig=${case%%:*}
   status=${case##*:}
   run_echo "SIG$sig"

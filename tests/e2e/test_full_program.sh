@@ -12,20 +12,11 @@ expect_band() {
   zt_expect_at 2 1 "$slogan_row"
 }
 
-# Waits until the text stands at a row and column.
-wait_at() {
-  local row=$1 column=$2 text=$3 what=$4 end=$((SECONDS + ZT_TIMEOUT))
-  until [ "$(zt_text_at "$row" "$column" "${#text}")" = "$text" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: expected '$text' at row $row column $column"
-    sleep 0.03
-  done
-}
-
 # The level marker: the code length blinking on its rung, shown and gone in turn.
 expect_marker() {
   local row=$1 digit=$2
-  wait_at "$row" 20 " $digit " "the marker on row $row"
-  wait_at "$row" 20 "   " "the marker on row $row blinking"
+  zt_wait_at "$row" 20 " $digit " "the marker on row $row"
+  zt_wait_at "$row" 20 "   " "the marker on row $row blinking"
 }
 
 # Digits in common (each digit of the code counted once) and digits in place, as "common exact".

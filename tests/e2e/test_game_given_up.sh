@@ -5,21 +5,13 @@
 # Usage: test_game_given_up.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh" "$1"
 
-# Waits until the text stands at a row and column (the 40x25 pane is the game's screen).
-wait_at() {
-  local row=$1 column=$2 text=$3 what=$4 end=$((SECONDS + ZT_TIMEOUT))
-  until [ "$(zt_text_at "$row" "$column" "${#text}")" = "$text" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: expected '$text' at row $row column $column"
-    sleep 0.03
-  done
-}
 
 zt_start_shell 40 25
 zt_launch tmux-256color "$ZT_GAME"
 zt_wait_for '^SKILL' "the level selection screen"
 # The marker blinking shows the screen's waiting loop runs, with F1 and F5 armed.
-wait_at 17 20 " 2 " "the level marker"
-wait_at 17 20 "   " "the level marker blinking"
+zt_wait_at 17 20 " 2 " "the level marker"
+zt_wait_at 17 20 "   " "the level marker blinking"
 
 zt_keys F5
 zt_wait_for '^TURN: 1 *$' "turn 1"
@@ -53,7 +45,7 @@ zt_pass "a game given up shows its answer and erases the guess line"
 
 zt_keys F1
 zt_wait_for '^SKILL' "the level selection screen again"
-wait_at 17 20 " 2 " "the level marker"
+zt_wait_at 17 20 " 2 " "the level marker"
 zt_keys Space
 zt_expect_restored 0 "quit after a game given up"
 zt_pass "quit after the game"
