@@ -278,9 +278,12 @@ void start() {
   // the user has not asked for a level.
   setenv("PIPEWIRE_DEBUG", "0", 0);
   auto d = std::make_shared<Device>();
-  // The owner thread, and the device's thread that SDL starts from it, take no signals.
+  // The owner thread, and the device's thread that SDL starts from it, take no signals but
+  // the fatal ones: a fault in them must still reach the handler that restores the terminal
+  // (the kernel kills without calling it when such a signal is blocked).
   sigset_t all, previous;
   sigfillset(&all);
+  for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fatal);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
     d->owner = std::thread(ownDevice, d);
