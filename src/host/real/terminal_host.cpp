@@ -103,12 +103,14 @@ void close() {
 int finish(const ProgramExit& outcome) {
   int sig = outcome.signal;
   int status = outcome.status;
-  // A request to terminate that came in too late to be acted on still ends the program.
-  if (sig == 0 && opened && termsig::pendingTermination() != 0) {
+  const bool wasOpen = opened;
+  close();
+  // A request to terminate that came in too late to be acted on (up to the moment the
+  // handlers were removed, the audio device's closing included) still ends the program.
+  if (sig == 0 && wasOpen && termsig::pendingTermination() != 0) {
     sig = termsig::pendingTermination();
     status = 128 + sig;
   }
-  close();
   if (outcome.message) std::printf("%s\n", outcome.message);
   std::fflush(stdout);
   if (sig != 0) {

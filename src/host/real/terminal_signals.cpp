@@ -6,6 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace termsig {
@@ -176,9 +177,11 @@ bool takeResize() {
 
 void armEmergency(const std::string& bytes, const termios& saved) {
   armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the copy stays between the flags
   restoreLength = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
   memcpy(restoreBytes, bytes.data(), restoreLength);
   savedModes = saved;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   armed = 1;
 }
 
