@@ -111,7 +111,7 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   if (!awaitDevice()) {
     audio::stop();
     unlink(path);
-    GTEST_SKIP() << "SDL's disk audio driver did not open";
+    FAIL() << "SDL's disk audio driver did not open";
   }
   const std::int64_t opened = host::monotonicNanos();
   sleepFor(50'000'000);
