@@ -58,14 +58,16 @@ void waitSeconds(Console& io, float d) {
 void pauseSeconds(Console& io, std::int32_t n) {
   const std::int32_t q = n / 5 + (n % 5 >= 3 ? 1 : 0);
   const std::int64_t ticks = 18 * static_cast<std::int64_t>(n) + q;
-  // Keys typed before the pause are not key presses during it.
+  // Keys typed before the pause are not key presses during it; that includes the key whose
+  // first bytes are held waiting for the rest of their sequence (or for the escape delay).
   serviceKeyboard(io);
-  const std::uint32_t keysBefore = io.keyboard.keyDowns;
+  const std::uint32_t keysBefore =
+      io.keyboard.keyDowns + (decoderIncomplete(io.keyboard.decoder) ? 1 : 0);
   const std::int64_t tod = host::timeOfDayNanos();
   const std::int64_t end = host::monotonicNanos() + (tickStart(tickAt(tod) + ticks) - tod);
   while (host::monotonicNanos() < end) {
     idleUntil(io, end);
     serviceKeyboard(io);
-    if (io.keyboard.keyDowns != keysBefore) break;
+    if (io.keyboard.keyDowns > keysBefore) break;
   }
 }
