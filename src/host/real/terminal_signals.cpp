@@ -129,7 +129,12 @@ bool install(std::string& error) {
   }
 
   bool ok = true;
-  for (int sig : terminationSignals) ok = ok && setHandler(sig, onTermination, SA_RESTART, error);
+  for (int sig : terminationSignals) {
+    // A request the user chose to ignore at start (nohup) stays ignored.
+    struct sigaction current;
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ok = ok && setHandler(sig, onTermination, SA_RESTART, error);
+  }
   for (int sig : notedSignals) ok = ok && setHandler(sig, onNoted, SA_RESTART, error);
   for (int sig : fatalSignals)
     ok = ok && setHandler(sig, onFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, error);
