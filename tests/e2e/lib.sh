@@ -24,9 +24,22 @@ ZT_FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 
 
 zt() { tmux -L "$ZT_SOCKET" -f /dev/null "$@"; }
 
+# The program keeps standard error off the terminal while it runs, so sanitizer reports go
+# to files; any report fails the test.
+zt_sanitizer_reports() { cat "$ZT_TMP"/sanitizer.* 2>/dev/null || true; }
+
 zt_cleanup() {
+  local status=$?
+  local reports
+  reports=$(zt_sanitizer_reports)
+  if [ -n "$reports" ]; then
+    echo "FAIL: sanitizer reports:" >&2
+    echo "$reports" >&2
+    status=1
+  fi
   zt kill-server 2>/dev/null || true
   rm -rf "$ZT_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$ZT_TMP" 2>/dev/null || true; }
+  exit "$status"
 }
 trap zt_cleanup EXIT
 
@@ -112,8 +125,8 @@ zt_start_shell() {
   local width=$1 height=$2
   zt new-session -d -s "$ZT_PANE" -x "$width" -y "$height" \
     "env -i PATH='$PATH' HOME='$ZT_TMP' TERM=tmux-256color LANG=C.UTF-8 PS1='$ ' \
-     ASAN_OPTIONS='${ASAN_OPTIONS:-detect_leaks=0}:verify_asan_link_order=0' \
-     UBSAN_OPTIONS='${UBSAN_OPTIONS:-print_stacktrace=1}' SDL_AUDIODRIVER=dummy \
+     ASAN_OPTIONS='${ASAN_OPTIONS:-detect_leaks=0}:verify_asan_link_order=0:log_path=$ZT_TMP/sanitizer' \
+     UBSAN_OPTIONS='${UBSAN_OPTIONS:-print_stacktrace=1}:log_path=$ZT_TMP/sanitizer' SDL_AUDIODRIVER=dummy \
      bash --norc --noprofile -i"
   zt set -g status off
   zt set -g exit-empty off  # the server outlives a session, for the next one

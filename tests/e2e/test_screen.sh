@@ -99,4 +99,16 @@ expect_frame "LANG=C"
 zt_keys q
 zt_expect_restored 0 "LANG=C"
 zt_pass "LANG=C"
+
+# What a library writes to standard error while the game runs never reaches the screen.
+zt_type "clear"
+zt_launch tmux-256color "$ZT_KEY_ECHO"
+expect_frame "standard error"
+zt_keys e 1
+zt_wait_for 'KEY 49 0' "the key after the write to standard error"
+# The rows joined: a write at the bottom right corner wraps onto the next row.
+if [[ "$(zt_capture | tr -d '\n')" == *CHATTER* ]]; then zt_fail "standard error reached the screen"; fi
+zt_keys q
+zt_expect_restored 0 "standard error"
+zt_pass "standard error kept off the screen"
 zt_stop_shell

@@ -15,14 +15,14 @@ expect_centred() {
   column=$(zt_origin_column 40)
   zt_wait_at "$row" "$column" "KEY ECHO"
   zt_expect_at $((row + 24)) $((column + 39)) "#"
-  zt_capture | grep -q 'ZELTRAN needs' && zt_fail "$what: the size notice is still shown"
+  [[ "$(zt_capture)" != *'ZELTRAN needs'* ]] || zt_fail "$what: the size notice is still shown"
   return 0
 }
 
 zt_start_shell 80 24
 zt_launch tmux-256color "$ZT_KEY_ECHO"
 zt_wait_for '^ *ZELTRAN needs 40x25 - now 80x24 *$' "the size notice"
-zt_capture | grep -q 'KEY ECHO' && zt_fail "the screen is drawn in a terminal too small for it"
+[[ "$(zt_capture)" != *'KEY ECHO'* ]] || zt_fail "the screen is drawn in a terminal too small for it"
 zt_pass "notice at 80x24"
 
 # Keys typed meanwhile still reach the program, and show once the screen is back.

@@ -1,6 +1,7 @@
 // A test program on the real host: draws a known 40-column frame, then shows every key it
 // decodes as "KEY code scan [Fn]" until 'q' ends it the normal way ('x' ends it with an
-// illegal function call). Driven from the tmux scripts in tests/e2e.
+// illegal function call; 'e' writes to standard error as a chatty library would). Driven from
+// the tmux scripts in tests/e2e.
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,6 +50,7 @@ void echoKeys(Console& io) {
     while (takeKey(io.keyboard, key)) {
       if (key.code == 'q') throw ProgramExit{0, nullptr, 0};
       if (key.code == 'x') setColor(io.screen, 99);
+      if (key.code == 'e') std::fputs("CHATTER ON STDERR\n", stderr);
       std::string line = "KEY " + std::to_string(key.code) + " " + std::to_string(key.scan);
       if (key.functionKey != 0) line += " F" + std::to_string(key.functionKey);
       printText(io.screen, line, true);

@@ -1,6 +1,7 @@
 // The real host: the terminal for the screen and the keyboard, the system clocks, and the
 // waits, which sleep in select() until a key, a signal or the next moment that matters.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <time.h>
@@ -23,6 +24,7 @@ namespace {
 
 bool opened = false;
 bool audioStarted = false;
+int savedStderr = -1;  // the terminal, while standard error is kept off it
 
 // Bytes that a wait read from the terminal to learn whether it is still there, kept for the
 // next readInput.
@@ -65,8 +67,27 @@ void serviceSignals() {
   if (termsig::takeResize()) termdisplay::resize();
 }
 
+// While the game owns the terminal, whatever a library writes to standard error would land in
+// the middle of the screen: it goes nowhere instead, until the terminal is given back.
+void quietStderr() {
+  if (!isatty(STDERR_FILENO)) return;  // a file or a pipe: harmless, left as it is
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (savedStderr >= 0) dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
+void restoreStderr() {
+  if (savedStderr < 0) return;
+  dup2(savedStderr, STDERR_FILENO);
+  ::close(savedStderr);
+  savedStderr = -1;
+}
+
 void restoreAtExit() {
   if (opened) termdisplay::close();
+  restoreStderr();
 }
 
 }  // namespace
@@ -86,6 +107,7 @@ bool open(std::string& error) {
   }
   static const bool registered = std::atexit(restoreAtExit) == 0;
   (void)registered;
+  quietStderr();
   opened = true;
   audioStarted = false;
   earlyCount = 0;
@@ -97,6 +119,7 @@ void close() {
   termdisplay::close();
   audio::stop();
   termsig::uninstall();
+  restoreStderr();
   opened = false;
 }
 
