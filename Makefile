@@ -39,13 +39,14 @@ fuzz: deps
 	  src/console/key_decoder.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
 	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=64 -seed=1
 
-bench: build
-	cmake -S . -B build -DZELTRAN_BENCH=ON
-	cmake --build build -j $(JOBS)
-	for b in build/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+# Benchmarks on a Release build of their own (with the test programs some of them drive).
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZELTRAN_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	for b in build-bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
 
 install: build
 	cmake --install build
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-bench
