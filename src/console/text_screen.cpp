@@ -66,6 +66,22 @@ void blankAll(TextScreen& s) {
   s.damage.whole = true;
 }
 
+// The text printNumber writes: sign position, digits, one blank.
+std::string_view numberText(std::int16_t value, char (&buffer)[8]) {
+  int magnitude = value < 0 ? -static_cast<int>(value) : value;
+  char digits[6];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int length = 0;
+  buffer[length++] = value < 0 ? '-' : ' ';
+  while (n > 0) buffer[length++] = digits[--n];
+  buffer[length++] = ' ';
+  return std::string_view(buffer, static_cast<std::size_t>(length));
+}
+
 }  // namespace
 
 void clearDamage(TextScreen& s) {
@@ -137,21 +153,6 @@ void moveToColumn(TextScreen& s, int column) {
 void printText(TextScreen& s, std::string_view text, bool endAfter) {
   writeText(s, text, endAfter);
   hand(s);
-}
-
-std::string_view numberText(std::int16_t value, char (&buffer)[8]) {
-  int magnitude = value < 0 ? -static_cast<int>(value) : value;
-  char digits[6];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  int length = 0;
-  buffer[length++] = value < 0 ? '-' : ' ';
-  while (n > 0) buffer[length++] = digits[--n];
-  buffer[length++] = ' ';
-  return std::string_view(buffer, static_cast<std::size_t>(length));
 }
 
 void printNumber(TextScreen& s, std::int16_t value, bool endAfter) {

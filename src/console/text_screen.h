@@ -60,6 +60,3 @@ void tabTo(TextScreen& screen, int column);
 void setPrintRegion(TextScreen& screen, int top, int bottom);
 void resetPrintRegion(TextScreen& screen);
 void restoreScreen(TextScreen& screen);
-
-// The text printNumber writes: sign position, digits, one blank.
-std::string_view numberText(std::int16_t value, char (&buffer)[8]);

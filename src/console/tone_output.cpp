@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::int64_t nanosPerSecond = 1000000000;
 
+// The player's step at a monotonic time (-1 before the run), and the time a step begins.
+std::int64_t stepAt(const ToneOutput& t, std::int64_t now) {
+  const __int128 elapsed = now - t.runStart;
+  if (elapsed < 0) return -1;
+  return static_cast<std::int64_t>(elapsed * pitClockHz / (stepPeriods * nanosPerSecond));
+}
+
+std::int64_t stepTime(const ToneOutput& t, std::int64_t step) { return t.runStart + stepOffsetNanos(step); }
+
 int notBegun(const ToneOutput& t, std::int64_t step) {
   int n = 0;
   for (int i = 0; i < t.count; ++i)
@@ -30,6 +39,23 @@ bool mustWaitAtStep(const ToneOutput& t, std::int64_t step) {
   return notBegun(t, step) >= 2;
 }
 
+// True while playTone has to wait: the sounding tone has 2 or more steps left, or 2 or more
+// queued tones have not begun; also gives the moment at which that ends.
+bool toneCallMustWait(const ToneOutput& t, std::int64_t now, std::int64_t* freeAt) {
+  const std::int64_t step = stepAt(t, now);
+  if (!mustWaitAtStep(t, step)) return false;
+  // Waiting ends at one of the steps where a tone begins or is one step from its end.
+  std::int64_t best = INT64_MAX;
+  for (int i = 0; i < t.count; ++i) {
+    const QueuedTone& q = t.queue[static_cast<std::size_t>(i)];
+    for (std::int64_t candidate : {q.beginStep, q.beginStep + q.steps - 1, q.beginStep + q.steps}) {
+      if (candidate > step && candidate < best && !mustWaitAtStep(t, candidate)) best = candidate;
+    }
+  }
+  if (freeAt) *freeAt = stepTime(t, best);
+  return true;
+}
+
 }  // namespace
 
 std::uint16_t toneSteps(float duration) {
@@ -48,18 +74,6 @@ std::uint16_t toneDivisor(std::int16_t frequency) {
   return static_cast<std::uint16_t>(1193180 / frequency);
 }
 
-std::int64_t stepAt(const ToneOutput& t, std::int64_t now) {
-  const __int128 elapsed = now - t.runStart;
-  if (elapsed < 0) return -1;
-  return static_cast<std::int64_t>(elapsed * pitClockHz / (stepPeriods * nanosPerSecond));
-}
-
-std::int64_t stepTime(const ToneOutput& t, std::int64_t step) {
-  // The first nanosecond at which stepAt() reaches `step`.
-  const __int128 scaled = static_cast<__int128>(step) * stepPeriods * nanosPerSecond;
-  return t.runStart + static_cast<std::int64_t>((scaled + pitClockHz - 1) / pitClockHz);
-}
-
 void advanceTones(ToneOutput& t, std::int64_t now) {
   if (!t.playing) return;
   const std::int64_t step = stepAt(t, now);
@@ -72,21 +86,6 @@ void advanceTones(ToneOutput& t, std::int64_t now) {
   for (int i = ended; i < t.count; ++i) t.queue[static_cast<std::size_t>(i - ended)] = t.queue[static_cast<std::size_t>(i)];
   t.count -= ended;
   if (t.count == 0) t.playing = false;
-}
-
-bool toneCallMustWait(const ToneOutput& t, std::int64_t now, std::int64_t* freeAt) {
-  const std::int64_t step = stepAt(t, now);
-  if (!mustWaitAtStep(t, step)) return false;
-  // Waiting ends at one of the steps where a tone begins or is one step from its end.
-  std::int64_t best = INT64_MAX;
-  for (int i = 0; i < t.count; ++i) {
-    const QueuedTone& q = t.queue[static_cast<std::size_t>(i)];
-    for (std::int64_t candidate : {q.beginStep, q.beginStep + q.steps - 1, q.beginStep + q.steps}) {
-      if (candidate > step && candidate < best && !mustWaitAtStep(t, candidate)) best = candidate;
-    }
-  }
-  if (freeAt) *freeAt = stepTime(t, best);
-  return true;
 }
 
 void playTone(Console& io, std::int16_t frequency, float duration) {

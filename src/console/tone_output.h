@@ -5,10 +5,9 @@
 #include <array>
 #include <cstdint>
 
-struct Console;
+#include "host/host.h"
 
-inline constexpr std::int64_t pitClockHz = 1193182;
-inline constexpr std::int64_t stepPeriods = 2048;  // PC timer periods per player step
+struct Console;
 
 struct QueuedTone {
   std::int64_t beginStep = 0;  // counted from the run's start
@@ -30,16 +29,8 @@ std::uint16_t toneSteps(float duration);
 // The PC timer divisor for a frequency (18 for 0); refuses 1..36 and negatives.
 std::uint16_t toneDivisor(std::int16_t frequency);
 
-// The player's step at a monotonic time, and the monotonic time at which a step begins.
-std::int64_t stepAt(const ToneOutput& tones, std::int64_t now);
-std::int64_t stepTime(const ToneOutput& tones, std::int64_t step);
-
 // Brings the player's state up to `now`: drops ended tones, goes idle when none is left.
 void advanceTones(ToneOutput& tones, std::int64_t now);
-
-// True while playTone would have to wait: the sounding tone has 2 or more steps left, or 2 or
-// more queued tones have not begun. Also gives the moment at which that ends.
-bool toneCallMustWait(const ToneOutput& tones, std::int64_t now, std::int64_t* freeAt);
 
 void playTone(Console& io, std::int16_t frequency, float duration);
 

@@ -7,6 +7,18 @@
 
 struct TextScreen;
 
+// The speaker's timeline is counted in player steps of 2048 periods of the PC timer's
+// 1,193,182 Hz clock (1.7164 ms).
+inline constexpr std::int64_t pitClockHz = 1193182;
+inline constexpr std::int64_t stepPeriods = 2048;
+
+// Nanoseconds from a run's start to the beginning of one of its steps, rounded up. Wide
+// arithmetic: a run can go on for hours.
+constexpr std::int64_t stepOffsetNanos(std::int64_t step) {
+  return static_cast<std::int64_t>(
+      (static_cast<__int128>(step) * stepPeriods * 1000000000 + pitClockHz - 1) / pitClockHz);
+}
+
 namespace host {
 
 // A steady clock that never jumps, in nanoseconds from an arbitrary origin.

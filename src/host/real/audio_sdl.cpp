@@ -35,10 +35,6 @@ namespace {
 constexpr int wantedRate = 48000;
 constexpr int wantedFrames = 480;  // 10 ms
 constexpr std::int64_t nanosPerSecond = 1000000000;
-// The start of a player step, from the run's start. Wide: a run can go on for hours.
-constexpr std::int64_t stepNanosCeil(std::int64_t steps) {
-  return static_cast<std::int64_t>((static_cast<__int128>(steps) * 2048 * nanosPerSecond + 1193182 - 1) / 1193182);
-}
 
 struct ToneEvent {
   bool silence = false;
@@ -153,7 +149,7 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
       continue;
     }
     const bool follows = e.runStart == d.lastRunStart && e.beginStep == d.lastEndStep;
-    const std::int64_t start = e.runStart + stepNanosCeil(e.beginStep);
+    const std::int64_t start = e.runStart + stepOffsetNanos(e.beginStep);
     queueTone(r, follows, sampleAt(d, base, baseTime, start), e.steps, e.divisor);
     d.lastRunStart = e.runStart;
     d.lastEndStep = e.beginStep + e.steps;
@@ -220,7 +216,7 @@ void ownDevice(std::shared_ptr<Device> keep) {
       d.rate = have.freq;
       d.bufferFrames = have.samples;
       initToneRenderer(d.renderer, d.rate);
-      d.leadNanos = 2 * static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate + stepNanosCeil(1);
+      d.leadNanos = 2 * static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate + stepOffsetNanos(1);
       SDL_PauseAudioDevice(id, 0);
       d.ready.store(true, std::memory_order_release);
     }

@@ -104,9 +104,8 @@ void suspend() { ++sim::instance.suspends; }
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                 std::int16_t frequency, std::uint16_t divisor) {
-  const __int128 offset = static_cast<__int128>(beginStep) * 2048 * 1000000000 + 1193182 - 1;
   sim::ToneRecord r;
-  r.start = runStart + static_cast<std::int64_t>(offset / 1193182);
+  r.start = runStart + stepOffsetNanos(beginStep);
   r.frequency = frequency;
   r.divisor = divisor;
   r.steps = steps;
