@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/real/real_host.h"
+
 namespace bench {
 
 inline std::int64_t nowNanos() {
@@ -142,6 +144,14 @@ inline std::int64_t cpuNanos(int who = RUSAGE_SELF) {
   getrusage(who, &u);
   return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000000LL +
          (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1000LL;
+}
+
+// In a child on the pty: takes the terminal with the real host, or says why not.
+inline bool openHost() {
+  std::string error;
+  if (realhost::open(error)) return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return false;
 }
 
 // The directory of the running program, for finding the other programs of the build.

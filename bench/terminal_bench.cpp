@@ -32,11 +32,7 @@ void fillScreen(TextScreen& s, int variant) {
 // The child: a 40-column screen, then one command byte at a time from the terminal, each
 // answered on the report pipe when its output has been written.
 int hostChild(int reportFd) {
-  std::string error;
-  if (!realhost::open(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!bench::openHost()) return 1;
   Console io;
   attachHost(io);
   ProgramExit outcome;

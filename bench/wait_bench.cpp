@@ -54,11 +54,7 @@ void keyLoop(Console& io, std::int64_t end) {
 }
 
 int waitChild(Wait kind, int reportFd) {
-  std::string error;
-  if (!realhost::open(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!bench::openHost()) return 1;
   Console io;
   attachHost(io);
   try {
@@ -141,8 +137,7 @@ void cpuShare(Wait kind, const char* what) {
 
 // The child of the latency run: the key loop, printing each key on a new line.
 int echoChild(int reportFd) {
-  std::string error;
-  if (!realhost::open(error)) return 1;
+  if (!bench::openHost()) return 1;
   Console io;
   attachHost(io);
   try {

@@ -105,6 +105,18 @@ zt_wait_at() {
   done
 }
 
+# Waits for the key_echo test program's frame and checks it stands centred: its title at the
+# top left of the 40-column screen and its corner marker at row 25, column 40. Leaves the
+# screen's first row and column in ZT_FRAME_ROW and ZT_FRAME_COLUMN, for further checks.
+zt_expect_echo_frame() {
+  local what=$1
+  zt_wait_for 'KEY ECHO' "$what: the frame"
+  ZT_FRAME_ROW=$(zt_origin_row)
+  ZT_FRAME_COLUMN=$(zt_origin_column 40)
+  zt_wait_at "$ZT_FRAME_ROW" "$ZT_FRAME_COLUMN" "KEY ECHO" "$what"
+  zt_expect_at $((ZT_FRAME_ROW + 24)) $((ZT_FRAME_COLUMN + 39)) "#"
+}
+
 # A tmux format of the pane, e.g. '#{alternate_on}'.
 zt_pane_format() { zt display -p -t "$ZT_PANE" "$1"; }
 

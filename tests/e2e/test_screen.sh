@@ -6,14 +6,9 @@ source "$(dirname "$0")/lib.sh" "$1"
 # Checks the key_echo frame at its centred place: the title at the top left, the corner
 # marker at row 25 column 40, the glyphs of codes 15, 196, 219 and 249.
 expect_frame() {
-  local what=$1 row column
-  zt_wait_for 'KEY ECHO' "$what: the frame"
-  row=$(zt_origin_row)
-  column=$(zt_origin_column 40)
-  zt_wait_at "$row" "$column" "KEY ECHO"
-  zt_expect_at $((row + 2)) "$column" "GLYPHS ☼─█∙"
-  zt_expect_at $((row + 24)) $((column + 39)) "#"
-  zt_expect_at $((row + 4)) $((column + 6)) "STEADY"
+  zt_expect_echo_frame "$1"
+  zt_expect_at $((ZT_FRAME_ROW + 2)) "$ZT_FRAME_COLUMN" "GLYPHS ☼─█∙"
+  zt_expect_at $((ZT_FRAME_ROW + 4)) $((ZT_FRAME_COLUMN + 6)) "STEADY"
 }
 
 # The blinking word shows and goes, the steady one next to it stays.

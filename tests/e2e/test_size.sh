@@ -9,12 +9,8 @@ resize() {
 }
 
 expect_centred() {
-  local what=$1 row column
-  zt_wait_for 'KEY ECHO' "$what: the frame"
-  row=$(zt_origin_row)
-  column=$(zt_origin_column 40)
-  zt_wait_at "$row" "$column" "KEY ECHO"
-  zt_expect_at $((row + 24)) $((column + 39)) "#"
+  local what=$1
+  zt_expect_echo_frame "$what"
   [[ "$(zt_capture)" != *'ZELTRAN needs'* ]] || zt_fail "$what: the size notice is still shown"
   return 0
 }
