@@ -1,4 +1,4 @@
-#include "host/real/cp437.h"
+#include "host/cp437.h"
 
 namespace {
 
