@@ -1,5 +1,5 @@
 #pragma once
-// One key going down, as the PC keyboard reports it.
+// One key going down, as the PC keyboard reports it. What every host hands the game.
 #include <cstdint>
 
 struct PcKey {

@@ -141,14 +141,14 @@ TEST_F(WholeRun, ASecondF5RightAfterTheFirstOnTheReplayMenuEndsTheProgram) {
   sim::typeAt(5 * sim::seconds, simkeys::esc);
   const std::int64_t pressed = 7 * sim::seconds;
   sim::typeAt(pressed, simkeys::f5);
-  // From the menu's wake-up at 7 s: the first read brings the press, the second finds nothing
-  // more and the handler runs; the third is the check between the wait and the tests.
+  // From the menu's wake-up at 7 s: the first read brings the press and the handler runs; the
+  // second is the check between the wait and the tests.
   int reads = 0;
   sim::host().onRead = [&](sim::SimHost& h) {
-    if (h.now >= pressed && ++reads == 3) sim::typeNow(simkeys::f5);
+    if (h.now >= pressed && ++reads == 2) sim::typeNow(simkeys::f5);
   };
   EXPECT_EQ(run().status, 0);
-  EXPECT_GE(reads, 3);
+  EXPECT_GE(reads, 2);
   EXPECT_EQ(sim::host().now, pressed);
   // No exit steps: the colour of the menu is still set, and the screen is back to 80 columns.
   expectPlainScreen(14);

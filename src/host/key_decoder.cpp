@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "host/key_decoder.h"
 
 #include <cstring>
 #include <string_view>
@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint8_t esc = 27;
 constexpr PcKey noKey{};
-constexpr PcKey escKey{esc, 0, 0};
+constexpr PcKey escKey{esc};
 
 // Modifier bits as terminals count them: xterm's modifier parameter is 1 + these bits.
 constexpr int shiftMod = 1;

@@ -5,14 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// One key press as the PC keyboard reports it.
-struct PcKey {
-  std::uint8_t code = 0;         // the character code; 0 for a key that gives no character
-  std::uint8_t scan = 0;         // for code 0: the extended scan code (F1 59, Up 72, ...)
-  std::uint8_t functionKey = 0;  // 1..12 for F1..F12 whatever Shift, Ctrl or Alt; else 0
-
-  friend bool operator==(const PcKey&, const PcKey&) = default;
-};
+#include "host/pc_key.h"
 
 struct KeyDecoder {
   std::uint8_t held[32] = {};  // bytes of a sequence not yet complete
