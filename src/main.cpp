@@ -1,18 +1,66 @@
-// ZELTRAN: a code-breaking game for the colour text terminal.
+// ZELTRAN: a code-breaking game on the PC's colour text screen, in a terminal or a window.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
 #include "flow/program.h"
+#include "host/pixel/pc_font.h"
 #include "host/real/real_host.h"
+#include "host/window/window_host.h"
 
-int main() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("zeltran: needs a terminal: run it with standard input and output on a terminal\n", stderr);
+namespace {
+
+enum class FrontEnd { Chosen, Terminal, Window };
+
+// The front end: --terminal or --window, else the terminal when the program runs on one and
+// the window when it does not (started from a desktop menu).
+int chooseFrontEnd(int argc, char** argv, FrontEnd& frontEnd) {
+  frontEnd = FrontEnd::Chosen;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--help") == 0) {
+      std::puts("usage: zeltran [--terminal | --window]: play in the terminal or in a window (default: the terminal when run on one)");
+      return 0;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      std::puts("zeltran " ZELTRAN_VERSION);
+      return 0;
+    }
+    if (std::strcmp(a, "--terminal") == 0) {
+      frontEnd = FrontEnd::Terminal;
+    } else if (std::strcmp(a, "--window") == 0) {
+      frontEnd = FrontEnd::Window;
+    } else {
+      std::fprintf(stderr, "zeltran: unknown option '%s' (see zeltran --help)\n", a);
+      return 2;
+    }
+  }
+  if (frontEnd == FrontEnd::Chosen)
+    frontEnd = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? FrontEnd::Terminal : FrontEnd::Window;
+  return -1;
+}
+
+int playInWindow() {
+  std::string error;
+  if (!windowhost::open(defaultFontPath, error)) {
+    std::fprintf(stderr, "zeltran: %s\n", error.c_str());
     return 1;
   }
+  ProgramExit outcome;
+  try {
+    outcome = runProgram();
+  } catch (const std::exception& e) {
+    windowhost::close();
+    std::fprintf(stderr, "zeltran: %s\n", e.what());
+    return 1;
+  }
+  return windowhost::finish(outcome);
+}
+
+int playInTerminal() {
   std::string error;
   if (!realhost::open(error)) {
     std::fprintf(stderr, "zeltran: %s\n", error.c_str());
@@ -27,4 +75,13 @@ int main() {
     return 1;
   }
   return realhost::finish(outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FrontEnd frontEnd;
+  const int answered = chooseFrontEnd(argc, argv, frontEnd);
+  if (answered >= 0) return answered;
+  return frontEnd == FrontEnd::Window ? playInWindow() : playInTerminal();
 }

@@ -19,6 +19,7 @@
 #include "host/real/terminal_display.h"
 #include "host/real/terminal_signals.h"
 #include "host/terminal_keys.h"
+#include "host/window/window_host.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ std::int64_t timeOfDayNanos() {
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  if (windowhost::active()) return windowhost::readKeys(out, capacity);
   if (!opened) return 0;
   serviceSignals();
   while (keys.ready.empty()) {
@@ -182,6 +184,7 @@ std::size_t readKeys(PcKey* out, std::size_t capacity) {
 }
 
 void waitUntil(std::int64_t deadline) {
+  if (windowhost::active()) return windowhost::waitUntil(deadline);
   if (!opened) {
     if (deadline == noDeadline) return;
     const std::int64_t now = monotonicNanos();
@@ -245,6 +248,7 @@ void waitUntil(std::int64_t deadline) {
 }
 
 void present(TextScreen& screen) {
+  if (windowhost::active()) return windowhost::present(screen);
   termdisplay::present(screen, monotonicNanos());
   // The audio device opens after the first frame, so that it never delays it.
   if (opened && !audioStarted) {
