@@ -74,6 +74,8 @@ void draw(std::int64_t now) {
   const SDL_Rect rect{r.x, r.y, r.width, r.height};
   SDL_UpdateTexture(w.texture, &rect, w.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
                     frameWidth * 4);
+  // The window shows first with its first frame, not as an empty black box before it.
+  if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
   show();
 }
 
@@ -190,9 +192,9 @@ bool open(const std::string& fontPath, std::string& error) {
   int width, height;
   initialSize(width, height);
   w.window = SDL_CreateWindow("ZELTRAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (w.window && !w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  // No vsync: a present must not hold the game's timed steps for up to a frame.
+  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer)
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
                                   frameWidth, frameHeight);
@@ -203,9 +205,6 @@ bool open(const std::string& fontPath, std::string& error) {
   }
   SDL_SetWindowMinimumSize(w.window, 360, 270);
   SDL_StopTextInput();
-  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w.renderer);
-  SDL_RenderPresent(w.renderer);
   w.frame = PixelFrame{};
   w.keys.clear();
   w.audioStarted = false;
