@@ -1,7 +1,7 @@
 # ZELTRAN. `make run` plays, `make test` runs every test; both install what is missing first.
 PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libbenchmark-dev \
             tmux faketime clang libclang-rt-dev man-db zlib1g-dev libpng-dev console-data \
-            xvfb xdotool x11-apps imagemagick
+            xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
