@@ -33,12 +33,15 @@ test-build: deps
 test: test-build fuzz
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-# The key decoder under libFuzzer, for a bounded number of runs.
+# The key decoder and the font reader under libFuzzer, for a bounded number of runs.
 fuzz: deps
 	mkdir -p build-fuzz
 	clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined \
 	  src/host/key_decoder.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
 	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=64 -seed=1
+	clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined \
+	  src/host/pixel/pc_font.cpp src/host/cp437.cpp tests/fuzz/fuzz_psf_font.cpp -o build-fuzz/fuzz_psf_font
+	./build-fuzz/fuzz_psf_font -runs=300000 -max_len=12000 -seed=1
 
 # Benchmarks on a Release build of their own (with the test programs some of them drive).
 bench: deps

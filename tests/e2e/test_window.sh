@@ -30,6 +30,21 @@ zw_wait_colours 5 '^\.{8}e{11}\.e\.e{11}\.{7}$' "rung 8 in yellow"
 zw_wait_colours 1 '^\.{16}e{7}\.{17}$' "the title in yellow"
 zw_pass "the level selection screen, its marker blinking"
 
+# Resized to other shapes, the picture keeps the 4:3 shape in the middle, with black bars:
+# at 720 dots across when that is close to the room there is, else as large as fits. (At the
+# screen's corner: a screenshot holds only the part of a window that is on the screen.)
+xdotool windowmove "$ZW_WINDOW" 0 0
+for size in "1000 600 140,30 720x540" "1100 700 83,0 933x699" "800 1000 40,230 720x540"; do
+  read -r width height at extent <<<"$size"
+  xdotool windowsize "$ZW_WINDOW" "$width" "$height"
+  zw_wait_row 10 '^SKILL {31}<F1>$' "the level selection screen in a ${width}x${height} window"
+  grep -q "40 columns at $at $extent, 0 cells unmatched" "$ZW_TMP/reader.log" ||
+    zw_fail "in a ${width}x${height} window: $(cat "$ZW_TMP/reader.log")"
+done
+xdotool windowsize "$ZW_WINDOW" 720 540
+zw_wait_row 10 '^SKILL' "the level selection screen back at 720x540"
+zw_pass "resized, the picture keeps its shape"
+
 # F1 steps the skill: 2, with the marker on rung 3; six more wrap round to 1.
 zw_keys F1
 zw_wait_row 11 '^  2 ' "skill 2 after F1"

@@ -66,7 +66,7 @@ zw_start_x() {
 }
 
 # Starts the game with the given arguments, detached from any terminal, under the pinned time
-# of day, and waits for its window.
+# of day, and waits for its window (shown with its first frame).
 zw_launch() {
   rm -f "$ZW_TMP/status"
   (
@@ -74,14 +74,14 @@ zw_launch() {
       SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0:log_path=$ZW_TMP/sanitizer" \
       UBSAN_OPTIONS="print_stacktrace=1:log_path=$ZW_TMP/sanitizer" \
       setsid "$ZW_GAME" "$@" </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
-    echo "$status" >"$ZW_TMP/status"
+    echo "$status" 2>/dev/null >"$ZW_TMP/status" || true  # gone once the script has ended
   ) &
   local end=$((SECONDS + ZW_TIMEOUT))
   ZW_WINDOW=
   until [ -n "$ZW_WINDOW" ]; do
     [ "$SECONDS" -lt "$end" ] || zw_fail "no window appeared"
     sleep 0.1
-    ZW_WINDOW=$(xdotool search --name '^ZELTRAN$' 2>/dev/null | head -n 1 || true)
+    ZW_WINDOW=$(xdotool search --onlyvisible --name '^ZELTRAN$' 2>/dev/null | head -n 1 || true)
   done
   ZW_GAME_PID=$(xdotool getwindowpid "$ZW_WINDOW" 2>/dev/null || true)
   xdotool windowfocus --sync "$ZW_WINDOW" 2>/dev/null || xdotool windowfocus "$ZW_WINDOW"
