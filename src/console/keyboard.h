@@ -27,6 +27,9 @@ struct Keyboard {
 // with "*Break*"; Ctrl+Z suspends it.
 void serviceKeyboard(Console& io);
 
+// How many keys wait in the type-ahead buffer.
+inline int keysWaiting(const Keyboard& keyboard) { return keyboard.count; }
+
 // Takes the oldest key of the type-ahead buffer; false when it is empty.
 bool takeKey(Keyboard& keyboard, PcKey& key);
 

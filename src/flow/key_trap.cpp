@@ -55,6 +55,8 @@ bool noteKeyDown(KeyTrap& t, int functionKey) {
   return true;
 }
 
+bool eventsPending(const KeyTrap& t) { return t.queued != 0 || t.checkNeeded; }
+
 void runKeyEvents(KeyTrap& t) {
   if (t.checkNeeded) {
     t.checkNeeded = false;

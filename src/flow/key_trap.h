@@ -31,6 +31,9 @@ void disableKeyTrap(KeyTrap& traps, int key);
 // must then not reach the keyboard buffer).
 bool noteKeyDown(KeyTrap& traps, int functionKey);
 
+// A noted press or a queued event waits for checkEvents.
+bool eventsPending(const KeyTrap& traps);
+
 // Collects the noted presses and starts at most one handler. checkEvents (console.h) serves
 // the keyboard first and then calls this.
 void runKeyEvents(KeyTrap& traps);
