@@ -36,7 +36,7 @@ test: test-build fuzz
 fuzz: deps
 	mkdir -p build-fuzz
 	clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined \
-	  src/host/key_decoder.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
+	  src/host/key_decoder.cpp src/host/real/cp437.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
 	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=64 -seed=1
 
 # Benchmarks on a Release build of their own (with the test programs some of them drive).
