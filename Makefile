@@ -32,12 +32,13 @@ test-build: deps
 test: test-build fuzz
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-# The key decoder under libFuzzer, for a bounded number of runs.
+# The key decoder under libFuzzer, for a bounded number of runs, from the seeds in
+# tests/fuzz/corpus (what it finds goes to build-fuzz/corpus).
 fuzz: deps
-	mkdir -p build-fuzz
+	mkdir -p build-fuzz/corpus
 	clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined \
 	  src/host/key_decoder.cpp src/host/real/cp437.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
-	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=64 -seed=1
+	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=128 -seed=1 build-fuzz/corpus tests/fuzz/corpus
 
 # Benchmarks on a Release build of their own (with the test programs some of them drive).
 bench: deps
