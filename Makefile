@@ -1,6 +1,6 @@
 # ZELTRAN. `make run` plays, `make test` runs every test; both install what is missing first.
 PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libbenchmark-dev \
-            tmux faketime clang libclang-rt-dev man-db
+            tmux faketime clang libclang-rt-dev man-db ncurses-term
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

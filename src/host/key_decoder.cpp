@@ -278,8 +278,8 @@ Step completeCsi(const std::uint8_t* s, int i, std::uint8_t final, int mods) {
     return dropStep(i + 1);  // the marks around pasted text
   // A cursor position report; on row 1 it cannot be told from xterm's modified F3.
   if (final == 'R' && p.count == 2 && p.value[0] != 1) return dropStep(i + 1);
-  if (final == 'n' || final == 't' || final == 'c' || final == 'x' || final == 'y')
-    return dropStep(i + 1);  // status, window, device and parameter reports
+  if (final == 'n' || final == 't' || final == 'x' || final == 'y')
+    return dropStep(i + 1);  // status, window and parameter reports
   if (final == 'u') {  // kitty's keyboard protocol: the key's code point, then modifiers
     if (p.count == 0) return keyStep(i + 1, nothingKey);
     return keyStep(i + 1, characterKey(p.value[0], mods | modsFromParameter(p.count >= 2 ? p.value[1] : 1)));
