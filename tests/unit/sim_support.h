@@ -19,7 +19,7 @@
 #include "reference.h"
 
 namespace simkeys {
-// What a terminal sends. A lone Esc is known only after the escape delay (25 ms), which the
+// What a terminal sends. A lone Esc is known only after the escape delay (100 ms), which the
 // simulated host lets pass in virtual time by itself.
 inline const std::string f1 = "\x1bOP";
 inline const std::string f5 = "\x1b[15~";

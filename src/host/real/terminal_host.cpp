@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/program_exit.h"
 #include "console/text_screen.h"
 #include "host/host.h"
+#include "host/program_exit.h"
 #include "host/real/audio.h"
 #include "host/real/real_host.h"
 #include "host/real/terminal_display.h"
