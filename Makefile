@@ -71,7 +71,10 @@ bench: test-deps
 deb:
 	@$(NEED) "the Debian package" $(RUNTIME_PACKAGES) $(DEB_PACKAGES)
 	@[ -f build-deb/CMakeCache.txt ] || \
-	  cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DZELTRAN_TESTS=OFF $(QUIET) > /dev/null
+	  DEB_BUILD_MAINT_OPTIONS=hardening=+all && export DEB_BUILD_MAINT_OPTIONS && \
+	  cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DZELTRAN_TESTS=OFF -DCMAKE_INSTALL_BINDIR=games \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(QUIET) > /dev/null
 	@cmake --build build-deb -j $(JOBS)
 	@cd build-deb && set -o pipefail && cpack -G DEB | grep -F generated
 
