@@ -80,13 +80,14 @@ deb:
 
 # Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root).
 install: build
-	@cmake --install build --prefix "$(PREFIX)"
+	@cmake --install build --prefix "$(PREFIX)" || \
+	  { echo "Cannot install into $(PREFIX): run as root, or choose PREFIX=\$$HOME/.local"; exit 1; }
 
 # Removes what `make install` put into PREFIX, as listed by the last install.
 uninstall:
 	@[ -f build/install_manifest.txt ] || { echo "Nothing to uninstall: no build/install_manifest.txt"; exit 1; }
 	@prefix=$$(realpath -m "$(PREFIX)"); n=0; \
-	while IFS= read -r f; do \
+	while IFS= read -r f || [ -n "$$f" ]; do \
 	  case "$$f" in "$$prefix"/*) if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f "$$f" && n=$$((n + 1)); fi ;; esac; \
 	done < build/install_manifest.txt; \
 	rmdir "$$prefix/share/doc/zeltran" 2>/dev/null || true; \
