@@ -94,4 +94,4 @@ uninstall:
 	echo "Removed $$n files from $$prefix"
 
 clean:
-	rm -rf build build-test build-fuzz build-bench build-deb
+	rm -rf build build-test build-bench build-deb
