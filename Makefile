@@ -54,7 +54,7 @@ test-build: test-deps build-test/.zeltran-test-tree
 # One line per test program, the failures in full, and ctest's summary.
 test: test-build
 	@cd build-test && set -o pipefail && \
-	  ctest --output-on-failure -j $(JOBS) | grep -Ev '^(Test project |\s*Start +[0-9]+: |$$)'
+	  ctest --output-on-failure -j $(JOBS) | sed -u -e '/^Test project /{N;d}' -e '/^ *Start \+[0-9]\+: /d'
 
 # The key decoder under libFuzzer alone.
 fuzz: test-build
