@@ -8,8 +8,8 @@ RUNTIME_PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev zlib1g-
 TEST_PACKAGES := libgtest-dev libbenchmark-dev tmux faketime clang libclang-rt-dev man-db \
                  ncurses-term xvfb xdotool xterm x11-apps imagemagick fonts-dejavu-core \
                  emscripten chromium nodejs npm python3 lintian
-# What builds the Debian package besides the game's.
-DEB_PACKAGES := dpkg-dev
+# What builds the Debian package besides the game's (dpkg-shlibdeps, and file for CPack).
+DEB_PACKAGES := dpkg-dev file
 
 PREFIX ?= /usr/local
 JOBS := $(shell nproc 2>/dev/null || echo 2)
@@ -70,11 +70,11 @@ bench: test-deps
 # The Debian package, in build-deb/: install it with `apt install ./build-deb/zeltran_*.deb`.
 deb:
 	@$(NEED) "the Debian package" $(RUNTIME_PACKAGES) $(DEB_PACKAGES)
-	@[ -f build-deb/CMakeCache.txt ] || \
-	  DEB_BUILD_MAINT_OPTIONS=hardening=+all && export DEB_BUILD_MAINT_OPTIONS && \
+	@[ -f build-deb/CMakeCache.txt ] || { \
+	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	  cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DZELTRAN_TESTS=OFF -DCMAKE_INSTALL_BINDIR=games \
 	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(QUIET) > /dev/null
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(QUIET) > /dev/null; }
 	@cmake --build build-deb -j $(JOBS)
 	@cd build-deb && set -o pipefail && cpack -G DEB | grep -F generated
 
