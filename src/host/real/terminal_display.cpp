@@ -121,7 +121,16 @@ Lookup lookUp(const char* type, int& error) {
     return Lookup::Found;
   }
   error = errno;
-  return (error == ENOMEM || error == EMFILE || error == ENFILE) ? Lookup::Failed : Lookup::Unknown;
+  if (error == ENOMEM || error == EMFILE || error == ENFILE) return Lookup::Failed;
+  // The library takes a description it could not open for want of descriptors for one that
+  // is not there; a file of our own, opened the same way, tells the two apart.
+  FILE* probe = std::fopen("/dev/null", "re");
+  if (probe == nullptr && (errno == EMFILE || errno == ENFILE)) {
+    error = errno;
+    return Lookup::Failed;
+  }
+  if (probe != nullptr) std::fclose(probe);
+  return Lookup::Unknown;
 }
 
 bool utf8Locale() {
