@@ -33,6 +33,7 @@ constexpr int notedSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // After a request to terminate, the line of control has this long to end the program the
 // normal way before the handler ends it (if the terminal stops reading during the restore).
+// The watchdog's SIGALRM is the second request; with SIGALRM ignored at start there is none.
 constexpr unsigned watchdogSeconds = 1;
 // How long the handler waits for the terminal to take the restore bytes.
 constexpr int restoreWaitMillis = 100;
@@ -120,19 +121,27 @@ void writeBounded(const char* bytes, std::size_t length) {
   }
 }
 
+// Whether the terminal has room for output now: a write to it does not wait.
+bool terminalTakesOutput() {
+  pollfd p{restoreFd >= 0 ? restoreFd : STDOUT_FILENO, POLLOUT, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
+}
+
 void onTermination(int sig) {
   const int savedErrno = errno;
   const bool second = termination != 0;
   if (!second) termination = sig;
-  // The line of control cannot be relied on to act: it may be stuck on a terminal that does
-  // not read, the terminal is not ours to take back, or it was asked once already.
-  if (second || writing || givenBack || (armed && !inForeground())) {
+  // The line of control cannot be relied on to act: it is stuck on a terminal that does not
+  // read, the terminal is not ours to take back, or it was asked once already.
+  const bool stuck = writing && !terminalTakesOutput();
+  if (second || stuck || givenBack || (armed && !inForeground())) {
     emergencyRestore();
     dieBy(termination);
     return;
   }
-  // And should the restore itself get stuck, the watchdog ends it.
-  if (armed) alarm(watchdogSeconds);
+  // Else it ends the program the normal way; should the terminal stop reading meanwhile, the
+  // watchdog's signal is the second request.
+  alarm(watchdogSeconds);
   wake(sig);
   errno = savedErrno;
 }

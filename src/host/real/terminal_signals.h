@@ -2,11 +2,11 @@
 // The real host's signal handling. Handlers only note what arrived and write a byte to a
 // self-pipe, so that a wait in select() wakes; the program acts on the notes on its own line
 // of control. The exceptions are the cases in which the program cannot be relied on to go on:
-// a fault, a second request to terminate while the first is still pending, a request while
-// the program is writing to the terminal (which may have stopped reading), while it is
-// suspended or while it is in the background. There the handler puts back what it can of the
-// terminal itself, with async-signal-safe calls that never wait on the terminal, and dies by
-// the signal.
+// a fault, a second request to terminate while the first is still pending (a watchdog makes
+// one a second after the first), a request while the program is stuck writing to a terminal
+// that has stopped reading, while it is suspended or while it is in the background. There the
+// handler puts back what it can of the terminal itself, with async-signal-safe calls that
+// never wait on the terminal, and dies by the signal.
 #include <termios.h>
 
 #include <cstddef>
@@ -51,7 +51,7 @@ void emergencyRestore();
 
 // Marks the stretch in which the line of control writes to the terminal or waits for it to
 // drain, and so may block for as long as the terminal does not read: a request to terminate
-// then ends the program from the handler.
+// while the terminal has no room then ends the program from the handler.
 struct OutputSection {
   OutputSection();
   ~OutputSection();
