@@ -5,6 +5,9 @@ terminal that stops reading, and sizes beyond tmux's limits.
       Waits for TEXT in the program's output, then stops reading the terminal and resizes it
       until the program is stuck writing; one SIGTERM must end it, by that signal, with the
       terminal's modes put back.
+  pty_driver.py held PROGRAM TEXT
+      The same with the terminal's output held (Scroll Lock, Ctrl+S): held while the program
+      waits, and SIGTERM sent at once, so that the program's own restore is what gets stuck.
   pty_driver.py size PROGRAM ROWS COLUMNS TEXT
       Starts the program on a terminal of that size, waits for TEXT in its output, ends it
       with 'q' and expects status 0 and the terminal's modes as they were.
@@ -126,6 +129,23 @@ def stalled(program, text):
     print(f"ok: stuck after {size} resizes, ended by one SIGTERM in {took:.2f} s")
 
 
+def held(program, text):
+    run = Run(program, 30, 100)
+    run.read_until(text.encode(), "held")
+    time.sleep(0.3)  # the first frame's output read and the program waiting
+    run.read_some(0)
+    termios.tcflow(run.slave, termios.TCOOFF)
+    start = time.monotonic()
+    os.kill(run.pid, signal.SIGTERM)
+    status = run.wait("held: after one SIGTERM", reading=False)
+    took = time.monotonic() - start
+    termios.tcflow(run.slave, termios.TCOON)
+    if not (os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGTERM):
+        fail(f"held: not ended by SIGTERM (wait status {status})")
+    run.expect_modes("held")
+    print(f"ok: output held, ended by one SIGTERM in {took:.2f} s")
+
+
 def size(program, rows, columns, text):
     what = f"{rows}x{columns}"
     run = Run(program, rows, columns)
@@ -141,6 +161,8 @@ def size(program, rows, columns, text):
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "stalled":
         stalled(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "held":
+        held(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 6 and sys.argv[1] == "size":
         size(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
     else:

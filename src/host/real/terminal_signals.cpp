@@ -34,7 +34,7 @@ constexpr int notedSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 // After a request to terminate, the line of control has this long to end the program the
 // normal way before the handler ends it (if the terminal stops reading during the restore).
 // The watchdog's SIGALRM is the second request; with SIGALRM ignored at start there is none.
-constexpr unsigned watchdogSeconds = 1;
+constexpr long watchdogNanos = 500'000'000;
 // How long the handler waits for the terminal to take the restore bytes.
 constexpr int restoreWaitMillis = 100;
 
@@ -43,6 +43,8 @@ int pipeWrite = -1;
 // The terminal opened anew without blocking, for the handlers' writes: a file description of
 // our own, so that the shell's stays blocking.
 int restoreFd = -1;
+timer_t watchdog;
+bool watchdogMade = false;
 
 volatile sig_atomic_t termination = 0;
 volatile sig_atomic_t stopNoted = 0;
@@ -141,7 +143,10 @@ void onTermination(int sig) {
   }
   // Else it ends the program the normal way; should the terminal stop reading meanwhile, the
   // watchdog's signal is the second request.
-  alarm(watchdogSeconds);
+  if (watchdogMade) {
+    const itimerspec once{{0, 0}, {0, watchdogNanos}};
+    timer_settime(watchdog, 0, &once, nullptr);
+  }
   wake(sig);
   errno = savedErrno;
 }
@@ -229,6 +234,12 @@ bool install(std::string& error) {
   bool ok = true;
   for (int sig : requests)
     if (!ignoredAtStart(sig)) ok = ok && setHandler(sig, onTermination, SA_RESTART, error);
+  if (!ignoredAtStart(SIGALRM)) {
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    watchdogMade = timer_create(CLOCK_MONOTONIC, &event, &watchdog) == 0;
+  }
   for (int sig : notedSignals) ok = ok && setHandler(sig, onNoted, SA_RESTART, error);
   for (int sig : fatalSignals)
     ok = ok && setHandler(sig, onFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, error);
@@ -237,7 +248,8 @@ bool install(std::string& error) {
 }
 
 void uninstall() {
-  alarm(0);
+  if (watchdogMade) timer_delete(watchdog);
+  watchdogMade = false;
   while (previousCount > 0) {
     --previousCount;
     sigaction(previous[previousCount].signal, &previous[previousCount].action, nullptr);
