@@ -388,7 +388,8 @@ bool open(std::string& error) {
   use_env(TRUE);
   use_tioctl(FALSE);
   {
-    const StartSize size(clamped(d.reportedRows, largestRows), clamped(d.reportedWidth, largestColumns));
+    const StartSize size(clamped(d.reportedRows, largestRows),
+                         clamped(d.reportedWidth, largestColumns));
     errno = 0;
     d.screen = newterm(type, stdout, stdin);
   }
@@ -413,8 +414,8 @@ bool open(std::string& error) {
   if (!queryTerminalSize()) {
     const int e = errno != 0 ? errno : ENOMEM;
     close();
-    error = "the terminal is too large: cannot set up a screen of " + std::to_string(d.reportedWidth) + "x" +
-            std::to_string(d.reportedRows) + ": " + strerror(e);
+    error = "the terminal is too large: cannot set up a screen of " +
+            std::to_string(d.reportedWidth) + "x" + std::to_string(d.reportedRows) + ": " + strerror(e);
     return false;
   }
   d.frame = Frame{};
