@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <string>
 
 #include "flow/program.h"
 #include "host/pixel/pc_font.h"
@@ -16,7 +14,8 @@ namespace {
 enum class FrontEnd { Chosen, Terminal, Window };
 
 // The front end: --terminal or --window, else the terminal when the program runs on one and
-// the window when it does not (started from a desktop menu).
+// the window when it does not (started from a desktop menu). Returns an exit status for
+// --help, --version and a bad argument, else -1.
 int chooseFrontEnd(int argc, char** argv, FrontEnd& frontEnd) {
   frontEnd = FrontEnd::Chosen;
   for (int i = 1; i < argc; ++i) {
@@ -43,45 +42,12 @@ int chooseFrontEnd(int argc, char** argv, FrontEnd& frontEnd) {
   return -1;
 }
 
-int playInWindow() {
-  std::string error;
-  if (!windowhost::open(defaultFontPath, error)) {
-    std::fprintf(stderr, "zeltran: %s\n", error.c_str());
-    return 1;
-  }
-  ProgramExit outcome;
-  try {
-    outcome = runProgram();
-  } catch (const std::exception& e) {
-    windowhost::close();
-    std::fprintf(stderr, "zeltran: %s\n", e.what());
-    return 1;
-  }
-  return windowhost::finish(outcome);
-}
-
-int playInTerminal() {
-  std::string error;
-  if (!realhost::open(error)) {
-    std::fprintf(stderr, "zeltran: %s\n", error.c_str());
-    return 1;
-  }
-  ProgramExit outcome;
-  try {
-    outcome = runProgram();
-  } catch (const std::exception& e) {
-    realhost::close();
-    std::fprintf(stderr, "zeltran: %s\n", e.what());
-    return 1;
-  }
-  return realhost::finish(outcome);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   FrontEnd frontEnd;
   const int answered = chooseFrontEnd(argc, argv, frontEnd);
   if (answered >= 0) return answered;
-  return frontEnd == FrontEnd::Window ? playInWindow() : playInTerminal();
+  if (frontEnd == FrontEnd::Window) return windowhost::run("zeltran", defaultFontPath, runProgram);
+  return realhost::run("zeltran", runProgram);
 }

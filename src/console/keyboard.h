@@ -9,7 +9,10 @@
 
 struct Console;
 
-inline constexpr int typeAheadCapacity = 15;  // the PC keyboard buffer's size
+// Keys typed ahead, waiting to be read: the PC kept 15; this keeps whatever a person can type
+// while the game is busy (the title, the sweeps, the menus), and drops keys beyond it (a
+// pasted text) without harm.
+inline constexpr int typeAheadCapacity = 256;
 
 struct Keyboard {
   std::array<PcKey, typeAheadCapacity> typeAhead{};

@@ -10,7 +10,11 @@
 #include "host/key_decoder.h"
 #include "host/pc_key.h"
 
-inline constexpr std::int64_t escapeDelayNanos = 25'000'000;
+// How long a lone ESC waits for the rest of a key's sequence before it is the Esc key. Long
+// enough that the bytes of one key split by a slow link (ssh over a busy line) still make
+// that key; short enough that a player pressing Esc sees the answer appear at once: a reply
+// within about 100 ms of a key is felt as immediate.
+inline constexpr std::int64_t escapeDelayNanos = 100'000'000;
 
 struct TerminalKeys {
   KeyDecoder decoder;

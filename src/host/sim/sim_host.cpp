@@ -81,15 +81,7 @@ void waitUntil(std::int64_t deadline) {
 void present(TextScreen& screen) {
   auto& h = sim::instance;
   TextScreen& d = h.display;
-  if (screen.damage.whole) {
-    d.cells = screen.cells;
-  } else {
-    for (int r = 1; r <= screenRows; ++r) {
-      if (screen.damage.from[static_cast<std::size_t>(r)] == 0) continue;
-      for (int c = screen.damage.from[static_cast<std::size_t>(r)]; c <= screen.damage.to[static_cast<std::size_t>(r)]; ++c)
-        d.cells[r][c] = screen.cells[r][c];
-    }
-  }
+  applyDamage(screen, d.cells);
   d.columns = screen.columns;
   d.cursorVisible = screen.cursorVisible;
   d.cursorRow = screen.cursorRow;

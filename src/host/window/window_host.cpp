@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 
 #include "console/text_screen.h"
 #include "host/host.h"
@@ -230,6 +231,23 @@ int finish(const ProgramExit& outcome) {
     raise(outcome.signal);
   }
   return outcome.status;
+}
+
+int run(const char* name, const std::string& fontPath, ProgramExit (*body)()) {
+  std::string error;
+  if (!open(fontPath, error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 1;
+  }
+  ProgramExit outcome;
+  try {
+    outcome = body();
+  } catch (const std::exception& e) {
+    close();
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+  return finish(outcome);
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {

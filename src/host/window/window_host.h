@@ -28,6 +28,10 @@ void close();
 // when a signal ended the program, dies by that signal. Returns the exit status.
 int finish(const ProgramExit& outcome);
 
+// A whole program in the window: opens it (or says in one line, after "name: ", why it
+// cannot, and returns 1), runs body and finishes, as realhost::run does for the terminal.
+int run(const char* name, const std::string& fontPath, ProgramExit (*body)());
+
 // The host calls while the window is open (see host/host.h).
 std::size_t readKeys(PcKey* out, std::size_t capacity);
 void waitUntil(std::int64_t deadline);
