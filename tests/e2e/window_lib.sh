@@ -14,6 +14,7 @@ ZW_XVFB_PID=
 ZW_GAME_PID=
 ZW_WINDOW=
 export LC_ALL=C.UTF-8
+ulimit -c 0  # SIGQUIT's default action dumps core
 
 for tool in Xvfb xdotool xwd convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool not found (apt-get install xvfb xdotool x11-apps imagemagick)" >&2; exit 1; }

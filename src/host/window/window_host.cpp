@@ -5,12 +5,16 @@
 #include "host/window/window_host.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
+#include <thread>
 #include <exception>
 
 #include "console/text_screen.h"
@@ -45,6 +49,46 @@ Window w;
 using termdisplay::blinkPhaseNanos;  // the PC's rate, as the terminal blinks
 
 [[noreturn]] void hangUp() { throw ProgramExit{128 + SIGHUP, nullptr, SIGHUP}; }
+
+// Requests to terminate (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are blocked in every thread but
+// one, which waits for them and posts a quit event: that wakes the game's wait, which ends
+// the program by the signal once the window and the speaker are closed. A signal ignored at
+// start (nohup) stays ignored.
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+std::atomic<int> endingSignal{0};
+sigset_t watched;
+sigset_t maskBefore;
+
+void watchSignals() {
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&watched, &sig) != 0) continue;
+    int none = 0;
+    if (!endingSignal.compare_exchange_strong(none, sig)) continue;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+}
+
+void installSignals() {
+  static bool watching = false;
+  if (watching) return;  // one watcher for the whole run
+  sigemptyset(&watched);
+  for (int sig : endingSignals) {
+    struct sigaction current {};
+    sigaction(sig, nullptr, &current);
+    if (current.sa_handler != SIG_IGN) sigaddset(&watched, sig);
+  }
+  // Blocked before SDL, the audio device or the renderer start threads, which inherit it.
+  pthread_sigmask(SIG_BLOCK, &watched, &maskBefore);
+  try {
+    std::thread(watchSignals).detach();
+    watching = true;
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+  }
+}
 
 // Where the picture goes in the window: the largest 4:3 rectangle that fits, narrowed to a
 // whole multiple of 720 dots across when that is close, so that every dot is equally wide.
@@ -115,10 +159,12 @@ void keyDown(const SDL_KeyboardEvent& e) {
 
 void handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      // After the close button, or SDL's answer to SIGINT or SIGTERM.
+    case SDL_QUIT: {
+      // After the close button, or a request to terminate.
       if (w.closeRequested) hangUp();
-      throw ProgramExit{128 + SIGTERM, nullptr, SIGTERM};
+      const int sig = endingSignal.load() != 0 ? endingSignal.load() : SIGTERM;
+      throw ProgramExit{128 + sig, nullptr, sig};
+    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         w.closeRequested = true;
@@ -182,6 +228,8 @@ bool open(const std::string& fontPath, std::string& error) {
     error = "no display to open a window on (DISPLAY is not set); play in a terminal with --terminal";
     return false;
   }
+  installSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "ZELTRAN");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -228,6 +276,10 @@ int finish(const ProgramExit& outcome) {
   std::fflush(stdout);
   if (outcome.signal != 0) {
     signal(outcome.signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, outcome.signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     raise(outcome.signal);
   }
   return outcome.status;
