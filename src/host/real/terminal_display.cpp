@@ -48,7 +48,7 @@ struct Display {
   wchar_t glyphs[256] = {};
 };
 
-Display d;
+Display display;
 
 // The xterm 256-colour palette entries nearest to the PC's 16 colours; 16 is black.
 constexpr short xterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
@@ -92,28 +92,28 @@ void fillGlyphs(bool utf8) {
     const auto c = static_cast<std::uint8_t>(code);
     const wchar_t u = static_cast<wchar_t>(cp437ToUnicode(c));
     if (u < 128) {
-      d.glyphs[code] = u;
+      display.glyphs[code] = u;
     } else if (u == 0x00A0) {
-      d.glyphs[code] = L' ';
+      display.glyphs[code] = L' ';
     } else if (utf8 && wcwidth(u) == 1) {
-      d.glyphs[code] = u;
+      display.glyphs[code] = u;
     } else {
-      d.glyphs[code] = asciiStandIn(c);
+      display.glyphs[code] = asciiStandIn(c);
     }
   }
 }
 
 void setUpColours() {
   for (int i = 0; i < 16; ++i) {
-    d.pairs[i] = 0;
-    d.attributes[i] = (i >= 8) ? A_BOLD : A_NORMAL;
+    display.pairs[i] = 0;
+    display.attributes[i] = (i >= 8) ? A_BOLD : A_NORMAL;
   }
   if (!has_colors() || start_color() != OK || COLOR_PAIRS < 17) return;
   use_default_colors();  // around the game's cells the terminal keeps its own colours
   for (int i = 0; i < 16; ++i) {
     short fg;
     short bg = COLOR_BLACK;
-    d.attributes[i] = A_NORMAL;
+    display.attributes[i] = A_NORMAL;
     if (COLORS >= 256) {
       fg = xterm256[i];
       bg = xterm256Black;
@@ -121,10 +121,10 @@ void setUpColours() {
       fg = static_cast<short>(ansiOrder[i % 8] + (i >= 8 ? 8 : 0));
     } else {
       fg = ansiOrder[i % 8];
-      if (i >= 8) d.attributes[i] = A_BOLD;
+      if (i >= 8) display.attributes[i] = A_BOLD;
     }
     init_pair(static_cast<short>(i + 1), fg, bg);
-    d.pairs[i] = static_cast<short>(i + 1);
+    display.pairs[i] = static_cast<short>(i + 1);
   }
 }
 
@@ -152,63 +152,63 @@ void queryTerminalSize() {
       (ws.ws_row != LINES || ws.ws_col != COLS)) {
     resize_term(ws.ws_row, ws.ws_col);
   }
-  d.rows = LINES;
-  d.width = COLS;
+  display.rows = LINES;
+  display.width = COLS;
 }
 
-bool fits() { return d.width >= d.frame.columns && d.rows >= screenRows; }
-int top() { return (d.rows - screenRows) / 2; }
-int left() { return (d.width - d.frame.columns) / 2; }
+bool fits() { return display.width >= display.frame.columns && display.rows >= screenRows; }
+int top() { return (display.rows - screenRows) / 2; }
+int left() { return (display.width - display.frame.columns) / 2; }
 
 bool blankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
 
 void countBlinking() {
   int n = 0;
   for (int r = 1; r <= screenRows; ++r)
-    for (int c = 1; c <= d.frame.columns; ++c) {
-      const ScreenCell& cell = d.frame.cells[r][c];
+    for (int c = 1; c <= display.frame.columns; ++c) {
+      const ScreenCell& cell = display.frame.cells[r][c];
       if ((cell.attribute & 0x80) && !blankGlyph(cell.code)) ++n;
     }
-  d.blinking = n;
+  display.blinking = n;
 }
 
-bool phaseAt(std::int64_t now) { return ((now - d.blinkOrigin) / blinkPhaseNanos) % 2 == 0; }
+bool phaseAt(std::int64_t now) { return ((now - display.blinkOrigin) / blinkPhaseNanos) % 2 == 0; }
 
 void drawCell(int row, int column) {
-  const ScreenCell& cell = d.frame.cells[row][column];
+  const ScreenCell& cell = display.frame.cells[row][column];
   const int fg = cell.attribute & 15;
-  wchar_t text[2] = {d.glyphs[cell.code], 0};
-  if ((cell.attribute & 0x80) && !d.blinkOn) text[0] = L' ';
+  wchar_t text[2] = {display.glyphs[cell.code], 0};
+  if ((cell.attribute & 0x80) && !display.blinkOn) text[0] = L' ';
   cchar_t cc;
-  setcchar(&cc, text, d.attributes[fg], d.pairs[fg], nullptr);
+  setcchar(&cc, text, display.attributes[fg], display.pairs[fg], nullptr);
   mvwadd_wch(stdscr, top() + row - 1, left() + column - 1, &cc);
 }
 
 void drawBlinkingCells() {
   for (int r = 1; r <= screenRows; ++r)
-    for (int c = 1; c <= d.frame.columns; ++c)
-      if (d.frame.cells[r][c].attribute & 0x80) drawCell(r, c);
+    for (int c = 1; c <= display.frame.columns; ++c)
+      if (display.frame.cells[r][c].attribute & 0x80) drawCell(r, c);
 }
 
 void drawNotice() {
   char text[96];
-  std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d - now %dx%d", d.frame.columns, screenRows,
-                d.width, d.rows);
+  std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d - now %dx%d", display.frame.columns, screenRows,
+                display.width, display.rows);
   int length = static_cast<int>(strlen(text));
-  if (length > d.width) length = d.width;
-  mvwaddnstr(stdscr, (d.rows - 1) / 2, (d.width - length) / 2, text, length);
+  if (length > display.width) length = display.width;
+  mvwaddnstr(stdscr, (display.rows - 1) / 2, (display.width - length) / 2, text, length);
 }
 
 void placeCursor() {
-  const bool show = fits() && d.frame.cursorVisible;
-  if (show != d.cursorShown) {
+  const bool show = fits() && display.frame.cursorVisible;
+  if (show != display.cursorShown) {
     curs_set(show ? 1 : 0);
-    d.cursorShown = show;
+    display.cursorShown = show;
   }
   leaveok(stdscr, show ? FALSE : TRUE);
   if (show) {
-    const int column = d.frame.cursorColumn > d.frame.columns ? d.frame.columns : d.frame.cursorColumn;
-    wmove(stdscr, top() + d.frame.cursorRow - 1, left() + column - 1);
+    const int column = display.frame.cursorColumn > display.frame.columns ? display.frame.columns : display.frame.cursorColumn;
+    wmove(stdscr, top() + display.frame.cursorRow - 1, left() + column - 1);
   }
 }
 
@@ -216,7 +216,7 @@ void drawWhole() {
   werase(stdscr);
   if (fits()) {
     for (int r = 1; r <= screenRows; ++r)
-      for (int c = 1; c <= d.frame.columns; ++c) drawCell(r, c);
+      for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
   } else {
     drawNotice();
   }
@@ -233,7 +233,7 @@ void repaint() {
 void armEmergency() {
   termsig::armEmergency(capabilityBytes("op") + capabilityBytes("sgr0") + capabilityBytes("cnorm") +
                             capabilityBytes("rmcup"),
-                        d.shellModes);
+                        display.shellModes);
 }
 
 // Bytes as they come, without waiting: the game decodes keys itself.
@@ -250,7 +250,7 @@ void setInputModes() {
 }  // namespace
 
 bool open(std::string& error) {
-  if (tcgetattr(STDIN_FILENO, &d.shellModes) != 0) {
+  if (tcgetattr(STDIN_FILENO, &display.shellModes) != 0) {
     error = "needs a terminal: cannot read the terminal's settings";
     return false;
   }
@@ -263,13 +263,13 @@ bool open(std::string& error) {
     return false;
   }
   use_tioctl(TRUE);
-  d.screen = newterm(nullptr, stdout, stdin);
-  if (d.screen == nullptr) d.screen = newterm("xterm-256color", stdout, stdin);
-  if (d.screen == nullptr) {
+  display.screen = newterm(nullptr, stdout, stdin);
+  if (display.screen == nullptr) display.screen = newterm("xterm-256color", stdout, stdin);
+  if (display.screen == nullptr) {
     error = "unknown terminal type '" + termName + "' and no description of xterm-256color to use instead";
     return false;
   }
-  set_term(d.screen);
+  set_term(display.screen);
   raw();
   noecho();
   nonl();
@@ -278,38 +278,38 @@ bool open(std::string& error) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, TRUE);
   curs_set(0);
-  d.cursorShown = false;
+  display.cursorShown = false;
   setInputModes();
   def_prog_mode();
   setUpColours();
   armEmergency();
   queryTerminalSize();
-  d.frame = Frame{};
-  d.blinking = 0;
-  d.blinkOn = true;
+  display.frame = Frame{};
+  display.blinking = 0;
+  display.blinkOn = true;
   return true;
 }
 
-bool isOpen() { return d.screen != nullptr; }
+bool isOpen() { return display.screen != nullptr; }
 
 void close() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   curs_set(1);
   endwin();
   termsig::disarmEmergency();
-  delscreen(d.screen);
-  d.screen = nullptr;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &d.shellModes);
+  delscreen(display.screen);
+  display.screen = nullptr;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &display.shellModes);
 }
 
 void present(TextScreen& s, std::int64_t now) {
-  if (!d.screen) {
+  if (!display.screen) {
     clearDamage(s);
     return;
   }
-  if (!d.frame.valid) d.blinkOrigin = now;
-  const bool whole = s.damage.whole || s.columns != d.frame.columns || !d.frame.valid;
-  Frame& f = d.frame;
+  if (!display.frame.valid) display.blinkOrigin = now;
+  const bool whole = s.damage.whole || s.columns != display.frame.columns || !display.frame.valid;
+  Frame& f = display.frame;
   if (whole) {
     f.columns = s.columns;
     f.cells = s.cells;
@@ -328,8 +328,8 @@ void present(TextScreen& s, std::int64_t now) {
   countBlinking();
 
   const bool phase = phaseAt(now);
-  const bool phaseChanged = phase != d.blinkOn;
-  d.blinkOn = phase;
+  const bool phaseChanged = phase != display.blinkOn;
+  display.blinkOn = phase;
   if (whole) {
     drawWhole();
   } else if (fits()) {
@@ -347,41 +347,41 @@ void present(TextScreen& s, std::int64_t now) {
 }
 
 std::int64_t nextBlinkToggle(std::int64_t now) {
-  if (!d.screen || !d.frame.valid || d.blinking == 0 || !fits()) return INT64_MAX;
-  const std::int64_t phases = (now - d.blinkOrigin) / blinkPhaseNanos;
-  return d.blinkOrigin + (phases + 1) * blinkPhaseNanos;
+  if (!display.screen || !display.frame.valid || display.blinking == 0 || !fits()) return INT64_MAX;
+  const std::int64_t phases = (now - display.blinkOrigin) / blinkPhaseNanos;
+  return display.blinkOrigin + (phases + 1) * blinkPhaseNanos;
 }
 
 void updateBlink(std::int64_t now) {
-  if (!d.screen || !d.frame.valid) return;
+  if (!display.screen || !display.frame.valid) return;
   const bool phase = phaseAt(now);
-  if (phase == d.blinkOn) return;
-  d.blinkOn = phase;
-  if (d.blinking == 0 || !fits()) return;
+  if (phase == display.blinkOn) return;
+  display.blinkOn = phase;
+  if (display.blinking == 0 || !fits()) return;
   drawBlinkingCells();
   placeCursor();
   wrefresh(stdscr);
 }
 
 void resize() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   queryTerminalSize();
   repaint();
 }
 
 void leave() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   termsig::disarmEmergency();
   def_prog_mode();
   endwin();  // shows the cursor and leaves the alternate screen
 }
 
 void resume() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   reset_prog_mode();
   armEmergency();
   queryTerminalSize();
-  d.cursorShown = !(fits() && d.frame.cursorVisible);  // sends the cursor's state again
+  display.cursorShown = !(fits() && display.frame.cursorVisible);  // sends the cursor's state again
   repaint();
 }
 
