@@ -1,16 +1,23 @@
 #include "host/real/terminal_display.h"
 
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -33,6 +40,13 @@ struct Frame {
   bool valid = false;
 };
 
+// How one code page 437 code is drawn: a character and what it needs beyond the cell's
+// colour (the line-drawing set on an 8-bit terminal).
+struct Glyph {
+  wchar_t character = L' ';
+  attr_t attributes = A_NORMAL;
+};
+
 struct Display {
   SCREEN* screen = nullptr;
   termios shellModes{};  // as found at open
@@ -43,9 +57,12 @@ struct Display {
   bool blinkOn = true;       // the phase last drawn
   std::int64_t blinkOrigin = 0;
   bool cursorShown = false;  // what curs_set was last given
+  bool utf8 = true;          // the terminal decodes UTF-8; else only ASCII bytes are written
+  bool titleShown = false;   // the terminal's title says the game's name (24-row mode)
   attr_t attributes[16] = {};
   short pairs[16] = {};
-  wchar_t glyphs[256] = {};
+  Glyph glyphs[256] = {};
+  std::string typedAhead;  // what the terminal sent during the probe besides its answer
 };
 
 Display display;
@@ -53,6 +70,8 @@ Display display;
 // The xterm 256-colour palette entries nearest to the PC's 16 colours; 16 is black.
 constexpr short xterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 constexpr short xterm256Black = 16;
+// How long the encoding probe waits for the terminal's answer.
+constexpr int probeMillis = 150;
 // The PC's colour order (blue first) in the terminal's order (red first), for 8 and 16 colours.
 constexpr short ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -61,18 +80,118 @@ bool utf8Locale() {
   return codeset != nullptr && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0);
 }
 
-// The glyphs need a UTF-8 locale: in any other, the library writes blanks for them.
-bool chooseLocale() {
-  setlocale(LC_ALL, "");
-  setlocale(LC_NUMERIC, "C");
+// What the locale says of the terminal, for a terminal that does not answer the probe: the
+// codeset of a locale that the environment names, UTF-8 when it names none.
+bool localeSaysUtf8() {
   if (utf8Locale()) return true;
-  if (setlocale(LC_CTYPE, "C.UTF-8") && utf8Locale()) return true;
-  if (setlocale(LC_CTYPE, "en_US.UTF-8") && utf8Locale()) return true;
-  setlocale(LC_CTYPE, "C");
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != 0) return false;
+  }
+  return true;
+}
+
+std::int64_t monotonicMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+// Finds a cursor position report (ESC [ row ; column R) in the bytes; on success gives its
+// column and takes it out of the bytes.
+bool takePositionReport(std::string& bytes, int& column) {
+  for (std::size_t start = bytes.find('\x1b'); start != std::string::npos; start = bytes.find('\x1b', start + 1)) {
+    std::size_t i = start + 1;
+    if (i >= bytes.size() || bytes[i] != '[') continue;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (++i; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        numbers[which] = numbers[which] * 10 + (c - '0');
+        digits = true;
+        if (numbers[which] > 9999) break;
+      } else if (c == ';' && which == 0 && digits) {
+        which = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
+      column = numbers[1];
+      bytes.erase(start, i + 1 - start);
+      return true;
+    }
+  }
   return false;
 }
 
-// A stand-in for a glyph that the locale or the terminal cannot show in one cell.
+// Asks the terminal whether it decodes UTF-8: from column 1, one two-byte character (é, whose
+// bytes are no C1 controls in an 8-bit terminal), then the cursor position. Column 2: one
+// cell, UTF-8; column 3: two cells, an 8-bit terminal. The character is erased again. Keys
+// that arrive meanwhile are kept for the game's input. Without an answer in time the locale
+// decides.
+bool probeUtf8(std::string& typedAhead) {
+  termios quiet = display.shellModes;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+
+  static const char ask[] = "\r\xc3\xa9\x1b[6n";
+  bool asked = true;
+  for (std::size_t done = 0; done < sizeof ask - 1;) {
+    const ssize_t n = write(STDOUT_FILENO, ask + done, sizeof ask - 1 - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      asked = false;
+      break;
+    }
+  }
+  int column = 0;
+  bool answered = false;
+  const std::int64_t deadline = monotonicMillis() + probeMillis;
+  while (asked && !answered) {
+    const std::int64_t left = deadline - monotonicMillis();
+    if (left <= 0) break;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&in, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    typedAhead.append(buffer, static_cast<std::size_t>(n));
+    answered = takePositionReport(typedAhead, column);
+  }
+  static const char erase[] = "\r\x1b[K";
+  if (write(STDOUT_FILENO, erase, sizeof erase - 1) < 0) {
+    // Nothing to do: the screen is cleared when the game takes it.
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &display.shellModes);
+  if (answered && column == 2) return true;
+  if (answered && column > 2) return false;
+  return localeSaysUtf8();
+}
+
+// For a UTF-8 terminal the library needs a UTF-8 locale, whatever the environment names; for
+// an 8-bit one the C locale, in which it writes nothing but ASCII.
+void chooseLocale(bool utf8) {
+  if (!utf8) {
+    setlocale(LC_CTYPE, "C");
+    return;
+  }
+  if (utf8Locale()) return;
+  if (setlocale(LC_CTYPE, "C.UTF-8") && utf8Locale()) return;
+  if (setlocale(LC_CTYPE, "en_US.UTF-8") && utf8Locale()) return;
+  setlocale(LC_CTYPE, "C");  // no UTF-8 locale at all: ASCII stand-ins
+}
+
+// A stand-in for a glyph that the terminal cannot show in one cell.
 wchar_t asciiStandIn(std::uint8_t code) {
   switch (code) {
     case 15: return L'*';
@@ -87,19 +206,51 @@ wchar_t asciiStandIn(std::uint8_t code) {
   return L'?';
 }
 
-void fillGlyphs(bool utf8) {
+// The lamps: the lit one must stand out from the unlit one in common terminal fonts. Code 249
+// is drawn as the small middle dot (code 250's glyph): U+2219 is a large dot in DejaVu Sans
+// Mono and Noto Mono, as heavy as their sun.
+constexpr wchar_t unlitLamp = 0x00B7;
+
+// The line-drawing characters (by their letter in the terminal's alternate set) that stand for
+// code page 437 codes on an 8-bit terminal; the lit lamp is the diamond, in bold.
+struct LineDrawing {
+  std::uint8_t code;
+  char letter;
+  bool bold;
+};
+constexpr LineDrawing lineDrawing[] = {
+    {15, '`', true},  {196, 'q', false}, {219, '0', false}, {249, '~', false}, {250, '~', false},
+    {179, 'x', false}, {218, 'l', false}, {191, 'k', false}, {192, 'm', false}, {217, 'j', false},
+    {197, 'n', false}, {195, 't', false}, {180, 'u', false}, {193, 'v', false}, {194, 'w', false},
+    {176, 'a', false}, {177, 'a', false}, {178, 'a', false}, {248, 'f', false}, {241, 'g', false},
+    {243, 'y', false}, {242, 'z', false}, {227, '{', false}, {156, '}', false},
+};
+
+// Needs the terminal description (the alternate set's map) loaded.
+void fillGlyphs() {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     const wchar_t u = static_cast<wchar_t>(cp437ToUnicode(c));
+    Glyph& g = display.glyphs[code];
+    g.attributes = A_NORMAL;
     if (u < 128) {
-      display.glyphs[code] = u;
+      g.character = u;
     } else if (u == 0x00A0) {
-      display.glyphs[code] = L' ';
-    } else if (utf8 && wcwidth(u) == 1) {
-      display.glyphs[code] = u;
+      g.character = L' ';
+    } else if (display.utf8 && wcwidth(u) == 1) {
+      g.character = (code == 249) ? unlitLamp : u;
     } else {
-      display.glyphs[code] = asciiStandIn(c);
+      g.character = asciiStandIn(c);
+      if (code == 15) g.attributes = A_BOLD;
     }
+  }
+  if (display.utf8) return;
+  for (const LineDrawing& l : lineDrawing) {
+    const chtype mapped = NCURSES_ACS(l.letter);
+    if ((mapped & A_ALTCHARSET) == 0) continue;  // not in the terminal's set: the stand-in stays
+    Glyph& g = display.glyphs[l.code];
+    g.character = static_cast<wchar_t>(mapped & A_CHARTEXT);
+    g.attributes = A_ALTCHARSET | (l.bold ? A_BOLD : A_NORMAL);
   }
 }
 
@@ -156,9 +307,49 @@ void queryTerminalSize() {
   display.width = COLS;
 }
 
-bool fits() { return display.width >= display.frame.columns && display.rows >= screenRows; }
-int top() { return (display.rows - screenRows) / 2; }
+// A terminal of 24 rows shows rows 2 to 25 of the screen: row 1 holds only the title word,
+// which goes into the terminal's title instead.
+bool shortScreen() { return display.rows == screenRows - 1 && display.width >= display.frame.columns; }
+bool fits() { return display.width >= display.frame.columns && (display.rows >= screenRows || shortScreen()); }
+int firstRow() { return shortScreen() ? 2 : 1; }
+int top() { return shortScreen() ? -1 : (display.rows - screenRows) / 2; }
 int left() { return (display.width - display.frame.columns) / 2; }
+
+// The terminal types that take xterm's title sequences (and its title stack).
+bool xtermTitles() {
+  const char* name = termname();
+  if (name == nullptr) return false;
+  for (const char* prefix : {"xterm", "rxvt", "alacritty", "kitty", "foot", "st-", "vte", "gnome", "konsole", "putty", "mlterm", "tmux", "screen"})
+    if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
+  return false;
+}
+
+// The game's name in the terminal's title, through the description's status line where it has
+// one, else in xterm's form; the title it had is pushed on xterm's title stack, to come back.
+void showTitle() {
+  if (display.titleShown) return;
+  const char* toStatus = tigetstr("tsl");
+  const char* fromStatus = tigetstr("fsl");
+  const bool statusLine = tigetflag("hs") > 0 && toStatus != nullptr && toStatus != reinterpret_cast<char*>(-1) &&
+                          fromStatus != nullptr && fromStatus != reinterpret_cast<char*>(-1);
+  if (xtermTitles()) {
+    putp("\x1b[22;2t");
+    putp("\x1b]2;ZELTRAN\x07");
+  } else if (statusLine) {
+    putp(tiparm(toStatus, 0));
+    putp("ZELTRAN");
+    putp(fromStatus);
+  } else {
+    return;
+  }
+  display.titleShown = true;
+}
+
+void restoreTitle() {
+  if (!display.titleShown) return;
+  if (xtermTitles()) putp("\x1b[23;2t");
+  display.titleShown = false;
+}
 
 bool blankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
 
@@ -177,26 +368,51 @@ bool phaseAt(std::int64_t now) { return ((now - display.blinkOrigin) / blinkPhas
 void drawCell(int row, int column) {
   const ScreenCell& cell = display.frame.cells[row][column];
   const int fg = cell.attribute & 15;
-  wchar_t text[2] = {display.glyphs[cell.code], 0};
-  if ((cell.attribute & 0x80) && !display.blinkOn) text[0] = L' ';
+  const Glyph& glyph = display.glyphs[cell.code];
+  wchar_t text[2] = {glyph.character, 0};
+  attr_t attributes = display.attributes[fg] | glyph.attributes;
+  if ((cell.attribute & 0x80) && !display.blinkOn) {
+    text[0] = L' ';
+    attributes = display.attributes[fg];
+  }
   cchar_t cc;
-  setcchar(&cc, text, display.attributes[fg], display.pairs[fg], nullptr);
+  setcchar(&cc, text, attributes, display.pairs[fg], nullptr);
   mvwadd_wch(stdscr, top() + row - 1, left() + column - 1, &cc);
 }
 
 void drawBlinkingCells() {
-  for (int r = 1; r <= screenRows; ++r)
+  for (int r = firstRow(); r <= screenRows; ++r)
     for (int c = 1; c <= display.frame.columns; ++c)
       if (display.frame.cells[r][c].attribute & 0x80) drawCell(r, c);
 }
 
+// The size notice: the size needed and the size now, both always whole. The longest wording
+// that fits the terminal, broken over lines where it must.
 void drawNotice() {
-  char text[96];
-  std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d - now %dx%d", display.frame.columns, screenRows,
-                display.width, display.rows);
-  int length = static_cast<int>(strlen(text));
-  if (length > display.width) length = display.width;
-  mvwaddnstr(stdscr, (display.rows - 1) / 2, (display.width - length) / 2, text, length);
+  const std::string need = std::to_string(display.frame.columns) + "x" + std::to_string(screenRows);
+  const std::string now = std::to_string(display.width) + "x" + std::to_string(display.rows);
+  const std::vector<std::vector<std::string>> wordings = {
+      {"ZELTRAN needs " + need + " - now " + now},
+      {"ZELTRAN needs " + need, "now " + now},
+      {"ZELTRAN", "needs " + need, "now " + now},
+      {need + " needed, " + now + " now"},
+      {need + " needed", now + " now"},
+      {"need " + need, "now " + now},
+      {need, now},
+      {need},
+  };
+  for (const auto& lines : wordings) {
+    if (static_cast<int>(lines.size()) > display.rows) continue;
+    bool narrow = true;
+    for (const std::string& line : lines) narrow = narrow && static_cast<int>(line.size()) <= display.width;
+    if (!narrow) continue;
+    const int first = (display.rows - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int length = static_cast<int>(lines[i].size());
+      mvwaddnstr(stdscr, first + static_cast<int>(i), (display.width - length) / 2, lines[i].c_str(), length);
+    }
+    return;
+  }
 }
 
 void placeCursor() {
@@ -206,7 +422,7 @@ void placeCursor() {
     display.cursorShown = show;
   }
   leaveok(stdscr, show ? FALSE : TRUE);
-  if (show) {
+  if (show && display.frame.cursorRow >= firstRow()) {
     const int column = display.frame.cursorColumn > display.frame.columns ? display.frame.columns : display.frame.cursorColumn;
     wmove(stdscr, top() + display.frame.cursorRow - 1, left() + column - 1);
   }
@@ -214,8 +430,9 @@ void placeCursor() {
 
 void drawWhole() {
   werase(stdscr);
+  if (shortScreen()) showTitle();
   if (fits()) {
-    for (int r = 1; r <= screenRows; ++r)
+    for (int r = firstRow(); r <= screenRows; ++r)
       for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
   } else {
     drawNotice();
@@ -254,7 +471,8 @@ bool open(std::string& error) {
     error = "needs a terminal: cannot read the terminal's settings";
     return false;
   }
-  fillGlyphs(chooseLocale());
+  setlocale(LC_ALL, "");
+  setlocale(LC_NUMERIC, "C");
 
   const char* name = std::getenv("TERM");
   const std::string termName = name ? name : "";
@@ -262,6 +480,9 @@ bool open(std::string& error) {
     error = "the terminal type 'dumb' cannot place text on the screen";
     return false;
   }
+  display.typedAhead.clear();
+  display.utf8 = probeUtf8(display.typedAhead);
+  chooseLocale(display.utf8);
   use_tioctl(TRUE);
   display.screen = newterm(nullptr, stdout, stdin);
   if (display.screen == nullptr) display.screen = newterm("xterm-256color", stdout, stdin);
@@ -270,6 +491,7 @@ bool open(std::string& error) {
     return false;
   }
   set_term(display.screen);
+  fillGlyphs();
   raw();
   noecho();
   nonl();
@@ -290,11 +512,19 @@ bool open(std::string& error) {
   return true;
 }
 
+std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity) {
+  const std::size_t n = std::min(capacity, display.typedAhead.size());
+  std::memcpy(buffer, display.typedAhead.data(), n);
+  display.typedAhead.erase(0, n);
+  return n;
+}
+
 bool isOpen() { return display.screen != nullptr; }
 
 void close() {
   if (!display.screen) return;
   curs_set(1);
+  restoreTitle();
   endwin();
   termsig::disarmEmergency();
   delscreen(display.screen);
@@ -333,7 +563,7 @@ void present(TextScreen& s, std::int64_t now) {
   if (whole) {
     drawWhole();
   } else if (fits()) {
-    for (int r = 1; r <= screenRows; ++r) {
+    for (int r = firstRow(); r <= screenRows; ++r) {
       const int from = s.damage.from[static_cast<std::size_t>(r)];
       if (from == 0) continue;
       const int to = s.damage.to[static_cast<std::size_t>(r)];
@@ -373,6 +603,7 @@ void leave() {
   if (!display.screen) return;
   termsig::disarmEmergency();
   def_prog_mode();
+  restoreTitle();
   endwin();  // shows the cursor and leaves the alternate screen
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The real host's display: the text screen drawn with ncursesw on the terminal, centred, in
 // code page 437 glyphs and the PC colours, with blinking done by timed redraws.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,10 @@ inline constexpr std::int64_t blinkPhaseNanos = 228'571'429;
 // Takes the terminal: locale, terminal description, modes, colours. On failure the terminal
 // is as it was and error says why.
 bool open(std::string& error);
+
+// Bytes that arrived from the terminal while open() asked it about its encoding (keys typed
+// ahead), for the input: copies up to capacity of them into buffer and returns how many.
+std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity);
 
 // Gives the terminal back: main screen, cursor shown, attributes and modes as found.
 void close();

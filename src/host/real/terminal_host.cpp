@@ -110,7 +110,7 @@ bool open(std::string& error) {
   quietStderr();
   opened = true;
   audioStarted = false;
-  earlyCount = 0;
+  earlyCount = termdisplay::takeEarlyInput(early, sizeof early);
   return true;
 }
 
