@@ -74,7 +74,15 @@ for line in sys.stdin.read().split("\n"):
     print("".join(out))' | sed '$d'
   else
     zt capture-pane -p -t "$ZT_PANE"
-  fi
+  fi | zt_view_columns
+}
+
+# With ZT_VIEW_COLUMN set (the pane's column of the game's column 1), only the game's 40
+# columns of each line, so that its rows read as on a 40-column pane.
+zt_view_columns() {
+  local line
+  if [ "${ZT_VIEW_COLUMN:-1}" = 1 ]; then cat; return; fi
+  while IFS= read -r line; do printf '%s\n' "${line:$((ZT_VIEW_COLUMN - 1)):40}"; done
 }
 
 # Waits until the pane shows text matching the extended regular expression; fails after the
