@@ -342,12 +342,14 @@ void showTitle() {
   } else {
     return;
   }
+  std::fflush(stdout);  // putp writes through stdio, beside the library's own buffer
   display.titleShown = true;
 }
 
 void restoreTitle() {
   if (!display.titleShown) return;
   if (xtermTitles()) putp("\x1b[23;2t");
+  std::fflush(stdout);
   display.titleShown = false;
 }
 
