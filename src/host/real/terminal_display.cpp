@@ -241,8 +241,8 @@ void fillGlyphs() {
       g.character = (code == 249) ? unlitLamp : u;
     } else {
       g.character = asciiStandIn(c);
-      if (code == 15) g.attributes = A_BOLD;
     }
+    if (code == 15) g.attributes = A_BOLD;  // the lit lamp, as heavy as the font can make it
   }
   if (display.utf8) return;
   for (const LineDrawing& l : lineDrawing) {
