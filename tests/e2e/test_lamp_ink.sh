@@ -48,7 +48,7 @@ lamp_ink() {
 
 for terminal in "C.UTF-8 -u8 UTF-8 2" "C +u8 8-bit 1.5"; do
   set -- $terminal
-  for font in "DejaVu Sans Mono" "Liberation Mono" "Noto Mono"; do
+  for font in "DejaVu Sans Mono" "Liberation Mono" "Noto Mono" "Noto Sans Mono"; do
     grep -qF "$font" <<< "$(fc-list : family)" || zt_fail "font $font not installed"
     read -r lit unlit <<< "$(lamp_ink "$1" "$2" "$font")"
     python3 -c "import sys; sys.exit(0 if $lit >= $4 * $unlit else 1)" ||
