@@ -39,7 +39,7 @@ void renderPitch(benchmark::State& state, std::uint16_t divisor) {
   std::int64_t queuedUntil = static_cast<std::int64_t>(stepsToSamples(*r, 66));
   const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (r->outPosition + 4 * frames > queuedUntil) {
+    if (r->synth.outPosition + 4 * frames > queuedUntil) {
       queueTone(*r, true, 0, 66, divisor);
       queuedUntil += static_cast<std::int64_t>(stepsToSamples(*r, 66));
     }

@@ -304,7 +304,7 @@ TEST(ToneRender, ACutFadesOutAndDropsWhatWasQueued) {
   const auto [first, end] = soundingExtent(t.out, 0, 15000);
   EXPECT_EQ(first, 1000);
   EXPECT_GE(end, cut);
-  EXPECT_LE(end, cut + t.r->fadeFrames + 1);
+  EXPECT_LE(end, cut + t.r->synth.fadeFrames + 1);
   for (std::int64_t i = end; i < 20000; ++i) ASSERT_EQ(t.out[static_cast<std::size_t>(i)], 0.0f) << i;
   const auto [again, againEnd] = soundingExtent(t.out, 15000);
   EXPECT_EQ(again, 20000);

@@ -110,9 +110,15 @@ void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t ste
   r.divisor = divisor;
   r.steps = steps;
   r.queuedAt = sim::instance.now;
+  const HeardTone heard = hearTone(sim::instance.heard, r.start, steps);
+  r.heardFollows = heard.follows;
+  r.heardStart = heard.start;
   sim::instance.tones.push_back(r);
 }
 
-void toneSilence() { sim::instance.silences.push_back(sim::instance.now); }
+void toneSilence() {
+  sim::instance.silences.push_back(sim::instance.now);
+  hearSilence(sim::instance.heard);
+}
 
 }  // namespace host

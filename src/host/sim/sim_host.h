@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "host/heard_runs.h"
 
 namespace sim {
 
@@ -25,6 +26,9 @@ struct ToneRecord {
   std::uint16_t divisor = 0;
   std::uint16_t steps = 0;
   std::int64_t queuedAt = 0;  // when playTone queued it
+  // As the listener hears it (heard_runs.h): end to end with the tone before, and from when.
+  bool heardFollows = false;
+  std::int64_t heardStart = 0;
 };
 
 struct InputChunk {
@@ -39,6 +43,7 @@ struct SimHost {
   std::deque<std::string> arrived;   // input that has arrived and not been read
   std::vector<ToneRecord> tones;     // every tone queued, in order
   std::vector<std::int64_t> silences;  // times at which the speaker was cut off
+  HeardRuns heard;                   // for the tone log's heard placement
   TextScreen display;                // what the display shows (cells, width, cursor)
   int presents = 0;
   int suspends = 0;
