@@ -34,8 +34,8 @@ void waitForKey(GameState& g, Console& io) {
       g.reminderDeadline = secondsSinceMidnight() + reminderInterval;
       checkEvents(io);
     } else if (g.keyText.empty() && io.keyboard.count == 0) {
-      // Nothing can change before the next tick of the clock or the next byte of input.
-      idleUntil(io, nextTickDeadline());
+      // Nothing can change before the reminder falls due or the next byte of input.
+      idleUntil(io, clockPassesAt(g.reminderDeadline, false));
       checkEvents(io);
     }
   }

@@ -71,7 +71,9 @@ void waitUntil(std::int64_t deadline) {
   sim::arrive(h);
   if (!h.arrived.empty()) return;
   std::int64_t target = deadline;
+  if (target != noDeadline && h.onWake) target = std::max(target, h.onWake(h, target));
   if (!h.script.empty()) target = std::min(target, h.script.front().at);
+  if (h.nextAction) target = std::min(target, h.nextAction());
   if (target == noDeadline || target > h.timeLimit)
     throw std::runtime_error("the simulated program waits with nothing left to happen");
   h.now = std::max(h.now, target);

@@ -50,6 +50,12 @@ struct SimHost {
   std::int64_t timeLimit = 4 * 3600 * seconds;  // a run that sleeps past this is stuck
   std::function<void(SimHost&)> onPresent;      // called after each screen update
   std::function<void(SimHost&)> onRead;         // called before each read of the input
+  // When a wait that is due to end at a moment (not by input) really ends: a late wake-up.
+  // Unset, or returning the moment itself: on time.
+  std::function<std::int64_t(SimHost&, std::int64_t due)> onWake;
+  // The next moment at which a test acts on the program (as input arriving would, it ends a
+  // wait); unset or noDeadline-like INT64_MAX: none.
+  std::function<std::int64_t()> nextAction;
 };
 
 SimHost& host();
