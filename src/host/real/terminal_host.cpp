@@ -31,6 +31,12 @@ int savedStderr = -1;  // the terminal, while standard error is kept off it
 std::uint8_t early[4096];
 std::size_t earlyCount = 0;
 
+// The terminal was found empty a moment ago (a wait's select saw nothing to read, or a read
+// took everything there was): the next readInput would only repeat that answer, and skips its
+// read. Only the next one: bytes that come meanwhile are read by the one after, or wake the
+// next select at once.
+bool inputJustEmpty = false;
+
 [[noreturn]] void endBySignal(int sig) { throw ProgramExit{128 + sig, nullptr, sig}; }
 
 // Gives the terminal back, stops (the whole process group, as Ctrl+Z does on a terminal in
@@ -58,9 +64,9 @@ void stopHere(bool wholeGroup) {
   termsig::takeStop();
 }
 
-// Acts on what the signal handlers noted.
+// Acts on what the signal handlers noted. The self-pipe is emptied only where select found
+// it readable: the notes themselves are flags.
 void serviceSignals() {
-  termsig::drain();
   if (const int sig = termsig::pendingTermination()) endBySignal(sig);
   if (termsig::takeStop()) stopHere(false);
   if (termsig::takeContinue()) termdisplay::resume();  // stopped by someone else
@@ -90,6 +96,70 @@ void restoreAtExit() {
   restoreStderr();
 }
 
+// Without a terminal there is nothing to wait for but the time.
+void sleepUntil(std::int64_t deadline) {
+  if (deadline == host::noDeadline) return;
+  const std::int64_t now = host::monotonicNanos();
+  if (deadline <= now) return;
+  const timespec ts{static_cast<time_t>((deadline - now) / 1000000000), static_cast<long>((deadline - now) % 1000000000)};
+  nanosleep(&ts, nullptr);
+}
+
+// Sleeps in select() on the terminal and the signals' self-pipe until the deadline, keeping
+// blinking text blinking meanwhile. Returns at the deadline, with input (read into `early`,
+// which also tells a hung-up terminal from input), or to let a signal be acted on.
+void waitOnTerminal(std::int64_t deadline) {
+  serviceSignals();
+  if (earlyCount > 0) return;
+  const int wakeFd = termsig::wakeFd();
+  int emptyReads = 0;
+  for (;;) {
+    const std::int64_t now = host::monotonicNanos();
+    termdisplay::updateBlink(now);
+    if (now >= deadline) return;
+    const std::int64_t wake = std::min(deadline, termdisplay::nextBlinkToggle(now));
+    timeval tv{};
+    timeval* timeout = nullptr;
+    if (wake != host::noDeadline) {
+      const std::int64_t micros = (wake - now + 999) / 1000;  // rounded up: no early wake to spin on
+      tv.tv_sec = static_cast<time_t>(micros / 1000000);
+      tv.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+      timeout = &tv;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
+    FD_SET(wakeFd, &readable);
+    const int ready = select(std::max(STDIN_FILENO, wakeFd) + 1, &readable, nullptr, nullptr, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        serviceSignals();
+        continue;
+      }
+      throw ProgramExit{1, "zeltran: cannot wait for the terminal", 0};
+    }
+    if (FD_ISSET(wakeFd, &readable)) {
+      termsig::drain();
+      serviceSignals();
+    }
+    if (!FD_ISSET(STDIN_FILENO, &readable)) {
+      inputJustEmpty = true;
+      continue;
+    }
+    inputJustEmpty = false;
+    const ssize_t n = read(STDIN_FILENO, early, sizeof early);
+    if (n > 0) {
+      earlyCount = static_cast<std::size_t>(n);
+      inputJustEmpty = earlyCount < sizeof early;
+      return;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // Readable again and again with nothing to read: the terminal has hung up. (Once could
+    // be another reader of the same terminal taking the bytes first.)
+    if (++emptyReads >= 3) endBySignal(SIGHUP);
+  }
+}
+
 }  // namespace
 
 namespace realhost {
@@ -111,6 +181,7 @@ bool open(std::string& error) {
   opened = true;
   audioStarted = false;
   earlyCount = 0;
+  inputJustEmpty = false;
   return true;
 }
 
@@ -171,66 +242,27 @@ std::size_t readInput(std::uint8_t* buffer, std::size_t capacity) {
     earlyCount -= n;
     return n;
   }
+  if (inputJustEmpty) {
+    inputJustEmpty = false;
+    return 0;
+  }
   for (;;) {
     // The terminal is set to return at once with what it has (VMIN 0, VTIME 0).
     const ssize_t n = read(STDIN_FILENO, buffer, capacity);
-    if (n > 0) return static_cast<std::size_t>(n);
+    if (n > 0) {
+      inputJustEmpty = static_cast<std::size_t>(n) < capacity;
+      return static_cast<std::size_t>(n);
+    }
     if (n < 0 && errno == EINTR) continue;
     return 0;
   }
 }
 
 void waitUntil(std::int64_t deadline) {
-  if (!opened) {
-    if (deadline == noDeadline) return;
-    const std::int64_t now = monotonicNanos();
-    if (deadline > now) {
-      timespec ts{static_cast<time_t>((deadline - now) / 1000000000), static_cast<long>((deadline - now) % 1000000000)};
-      nanosleep(&ts, nullptr);
-    }
-    return;
-  }
-  serviceSignals();
-  if (earlyCount > 0) return;
-  const int wakeFd = termsig::wakeFd();
-  int emptyReads = 0;
-  for (;;) {
-    const std::int64_t now = monotonicNanos();
-    termdisplay::updateBlink(now);
-    if (now >= deadline) return;
-    const std::int64_t wake = std::min(deadline, termdisplay::nextBlinkToggle(now));
-    timeval tv{};
-    timeval* timeout = nullptr;
-    if (wake != noDeadline) {
-      const std::int64_t micros = (wake - now + 999) / 1000;  // rounded up: no early wake to spin on
-      tv.tv_sec = static_cast<time_t>(micros / 1000000);
-      tv.tv_usec = static_cast<suseconds_t>(micros % 1000000);
-      timeout = &tv;
-    }
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(STDIN_FILENO, &readable);
-    FD_SET(wakeFd, &readable);
-    const int ready = select(std::max(STDIN_FILENO, wakeFd) + 1, &readable, nullptr, nullptr, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) {
-        serviceSignals();
-        continue;
-      }
-      throw ProgramExit{1, "zeltran: cannot wait for the terminal", 0};
-    }
-    if (FD_ISSET(wakeFd, &readable)) serviceSignals();
-    if (FD_ISSET(STDIN_FILENO, &readable)) {
-      const ssize_t n = read(STDIN_FILENO, early, sizeof early);
-      if (n > 0) {
-        earlyCount = static_cast<std::size_t>(n);
-        return;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      // Readable again and again with nothing to read: the terminal has hung up. (Once could
-      // be another reader of the same terminal taking the bytes first.)
-      if (++emptyReads >= 3) endBySignal(SIGHUP);
-    }
+  if (opened) {
+    waitOnTerminal(deadline);
+  } else {
+    sleepUntil(deadline);
   }
 }
 
