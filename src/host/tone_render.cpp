@@ -52,8 +52,9 @@ double besselI0(double x) {
 
 const StepTable& stepTable() {
   static const StepTable table = [] {
-    // Kaiser-windowed sinc: cut at 0.49 of the sample rate, about 60 dB down from 0.55 on.
-    constexpr double cutoff = 0.49;
+    // Kaiser-windowed sinc: cut at 0.455 of the sample rate and 60 dB down from 0.5 on, so that
+    // no harmonic above half the sample rate folds back louder than that.
+    constexpr double cutoff = 0.455;
     constexpr double beta = 6.0;
     const double half = toneKernelHalf;
     const double i0Beta = besselI0(beta);

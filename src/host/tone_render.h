@@ -13,7 +13,7 @@
 
 #include "host/tone_schedule.h"
 
-inline constexpr int toneKernelHalf = 16;        // taps on each side of an edge
+inline constexpr int toneKernelHalf = 24;        // taps on each side of an edge
 inline constexpr int toneKernelPhases = 512;     // an edge's position is kept to 1/512 sample
 inline constexpr int toneRingFrames = 1024;      // must exceed renderChunk + 2 * toneKernelHalf + 2
 inline constexpr int toneLookahead = toneKernelHalf + 1;  // samples synthesized ahead of the output
