@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
 
   Console io;
   std::vector<double> lateness;  // ms after the moment each call could go on
+  HeardRuns heard;               // as the device decides what is heard end to end
+  int heardBreaks = 0;
   for (int s = 0; s < sweeps; ++s) {
     for (int k = 0; k < tonesPerSweep; ++k) {
       const int rung = k < 9 ? k : 17 - k;
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
       }
       playTone(io, static_cast<std::int16_t>(50 * rung + 50), 2.0f);
       if (freeAt >= 0 && k > 0) lateness.push_back(static_cast<double>(host::monotonicNanos() - freeAt) / 1e6);
+      const QueuedTone& queued = t.queue[static_cast<std::size_t>(t.count - 1)];
+      if (!hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep), queued.steps).follows && k > 0) ++heardBreaks;
       waitSeconds(io, 0.002f);
     }
     // The sweep's end, then a pause as between two turns.
@@ -147,14 +151,18 @@ int main(int argc, char** argv) {
   };
   const long overWindow = std::count_if(lateness.begin(), lateness.end(),
                                         [](double ms) { return ms * 1e6 >= toneJoinWindowNanos; });
+  const long overStep = std::count_if(lateness.begin(), lateness.end(),
+                                      [](double ms) { return ms * 1e6 >= stepOffsetNanos(1); });
   std::printf("%d sweeps (%d tone boundaries) through %s%s\n", sweeps, sweeps * (tonesPerSweep - 1),
               getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "?",
               loadPid > 0 ? ", every core busy (stress-ng)" : ", no added load");
   std::printf("  stretches of sound: %zu (expected %d); stretches not of a sweep's length: %d; dips: %d\n",
               found.size(), sweeps, wrongLength, dipCount);
-  std::printf("  breaks: %d\n", breaks);
+  std::printf("  breaks: %d, of which %d where the wakes of one sweep had added up to the join window\n", breaks,
+              heardBreaks);
   std::printf("  game thread's wake after the moment a tone call could go on, ms: median %.2f  p99 %.2f  max %.2f;"
-              " %ld of %zu later than the join window (%.0f ms)\n",
-              at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6);
+              " %ld of %zu later than the join window (%.0f ms), %ld later than one step (each of these a new run"
+              " of the player)\n",
+              at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6, overStep);
   return 0;
 }

@@ -38,7 +38,7 @@ void drawScreen(Console& io, bool blinking) {
 }
 
 // The key loop of a game turn: poll readKey, compare the clock with the reminder deadline,
-// and sleep until the next clock tick while nothing is there.
+// and sleep until the reminder falls due while nothing is there.
 void keyLoop(Console& io, std::int64_t end) {
   float reminder = secondsSinceMidnight() + 2.0f;
   while (host::monotonicNanos() < end) {
@@ -47,7 +47,7 @@ void keyLoop(Console& io, std::int64_t end) {
     if (secondsSinceMidnight() > reminder) {
       reminder = secondsSinceMidnight() + 2.0f;
     } else if (key.empty() && io.keyboard.count == 0) {
-      idleUntil(io, std::min(end, nextTickDeadline()));
+      idleUntil(io, std::min(end, clockPassesAt(reminder, false)));
       checkEvents(io);
     }
   }
