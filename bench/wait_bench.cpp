@@ -204,7 +204,7 @@ int main() {
   std::printf("CPU while waiting, %.0f s each, in %% of one core (target: at most 0.5 %%)\n", runNanos / 1e9);
   std::printf("  %-44s %10s  %10s\n", "", "game thread", "process");
   cpuShare(Wait::WaitSeconds, "waitSeconds(0.1) loop");
-  cpuShare(Wait::KeyLoop, "key loop (readKey, clock, next tick)");
+  cpuShare(Wait::KeyLoop, "key loop (readKey, clock, reminder due)");
   cpuShare(Wait::CheckEvents, "checkEvents wait");
   cpuShare(Wait::KeyLoopBlinking, "key loop with blinking text on the screen");
   cpuShare(Wait::Polling, "literal polling loop (for comparison)");
