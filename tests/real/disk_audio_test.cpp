@@ -142,10 +142,12 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
     FAIL() << "SDL's disk audio driver did not open";
   }
 
-  // Handed over together, well before they are due, as playTone hands tones over ahead of
-  // their time: a run of three; a tone that the game starts anew 5 ms after the run's end (its
-  // caller woke late), heard end to end with it; a run of its own 200 ms after that; and a
-  // long tone that is cut off once it has sounded for a while.
+  // Handed over together, well before they are due: a run of three; a tone that the game
+  // starts anew 5 ms after the run's end (its caller woke late), heard end to end with it; and
+  // a run of its own 200 ms after that. Then, when it is due, a long tone, cut off once it has
+  // sounded for a while. (The device places each tone by the clock when it takes it over, and
+  // the disk driver's stream runs slower than the clock, the more so on a busy machine: the
+  // cut is therefore handed over shortly after its tone, never a second later.)
   const int run1[][2] = {{66, 596}, {33, 216}, {165, 3977}};  // steps, divisor
   const std::int64_t t0 = host::monotonicNanos() + 20'000'000;
   std::int64_t step = 1;
@@ -158,9 +160,10 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   host::toneQueued(t1, 1, 33, 1000, 1193);
   const std::int64_t t2 = t1 + stepNs(34) + 200'000'000;
   host::toneQueued(t2, 1, 33, 500, 2386);
-  const std::int64_t t3 = t2 + stepNs(34) + 200'000'000;
+  sleepUntil(t2 + stepNs(34) + 200'000'000);
+  const std::int64_t t3 = host::monotonicNanos();
   host::toneQueued(t3, 1, 330, 440, 2711);
-  sleepUntil(t3 + 100'000'000);
+  sleepUntil(t3 + 150'000'000);
   const std::int64_t cutAt = host::monotonicNanos();
   host::toneSilence();
   ASSERT_TRUE(await([] { return !audio::deviceAwake(); })) << "the device never closed in the silence";
