@@ -1,11 +1,15 @@
 // The cost of the sound: rendering one device buffer (480 frames, 10 ms at 48 kHz) for a high
 // pitch, for the highest pitch still rendered, for a low one and for silence; and the delay
-// from handing a tone over (host::toneQueued) to its first sample reaching the device.
+// from handing a tone over (host::toneQueued) to its first sample reaching the device, with
+// the device awake and after a silence in which it closed.
 //
-// The delay is measured through SDL's disk driver writing to /dev/null (10 ms per buffer, as
-// a device asks), unless SDL_AUDIODRIVER is set: then through that driver.
+// The delay is measured through SDL's disk driver writing into a FIFO (10 ms per buffer, as a
+// device asks), or with SDL_AUDIODRIVER=pulseaudio through the sound server, recording its
+// sink (ZELTRAN_BENCH_SINK names it; the default sink's monitor otherwise).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +19,7 @@
 
 #include "host/host.h"
 #include "host/real/audio.h"
+#include "audio_tap.h"
 #include "host/tone_render.h"
 
 namespace {
@@ -39,7 +44,7 @@ void renderPitch(benchmark::State& state, std::uint16_t divisor) {
   std::int64_t queuedUntil = static_cast<std::int64_t>(stepsToSamples(*r, 66));
   const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (r->outPosition + 4 * frames > queuedUntil) {
+    if (r->synth.outPosition + 4 * frames > queuedUntil) {
       queueTone(*r, true, 0, 66, divisor);
       queuedUntil += static_cast<std::int64_t>(stepsToSamples(*r, 66));
     }
@@ -69,52 +74,70 @@ void BM_RenderBuffer_Silence(benchmark::State& state) {
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// From host::toneQueued to the first sample of the tone: when the callback rendered it, and
-// when it reaches the device (one buffer later, plus its place in the buffer). Reported as the
-// manual time of each iteration: the delay to the device.
-void BM_ToneQueuedToDevice(benchmark::State& state) {
-  if (!getenv("SDL_AUDIODRIVER")) {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "10", 1);
-  }
-  audio::start();
-  for (int i = 0; i < 500 && !audio::deviceOpen(); ++i) sleepMs(10);
-  if (!audio::deviceOpen()) {
-    audio::stop();
+// The device, written into a tap (audio_tap.h): SDL's disk driver into a FIFO, or the sound
+// server's sink recorded with SDL_AUDIODRIVER=pulseaudio.
+bench::AudioTap* openTap() {
+  static bench::AudioTap* tap = [] {
+    auto* t = new bench::AudioTap;
+    if (!t->open()) return static_cast<bench::AudioTap*>(nullptr);
+    audio::start();
+    for (int i = 0; i < 500 && !audio::deviceOpen(); ++i) sleepMs(10);
+    return t;
+  }();
+  return tap && audio::deviceOpen() ? tap : nullptr;
+}
+
+// From host::toneQueued (as playTone calls it, the tone to begin one player step later) to
+// the tone's first sample reaching the device: the time the chunk holding it arrived at the
+// tap, plus its place in the chunk. With the device awake (a tone sounded a moment before) or
+// after a silence long enough for the device to have closed. Reported as the manual time of
+// each iteration.
+void onsetLatency(benchmark::State& state, bool afterSilence) {
+  bench::AudioTap* tap = openTap();
+  if (!tap) {
     state.SkipWithError("no audio device opened");
     return;
   }
-  sleepMs(50);
-  double rendered = 0, reached = 0;
-  int n = 0;
+  std::vector<double> delays;
   for (auto _ : state) {
-    const std::uint64_t before = audio::lastOnset().count;
+    if (afterSilence) {
+      for (int i = 0; i < 500 && audio::deviceAwake(); ++i) sleepMs(10);
+      if (audio::deviceAwake()) {
+        state.SkipWithError("the device did not close in a silence");
+        break;
+      }
+      sleepMs(300);  // well after the close, as the next tone of the game comes
+    } else {
+      // A short tone wakes the device; the measured one comes 200 ms after it.
+      host::toneQueued(host::monotonicNanos(), 1, 2, 1000, 1193);
+      sleepMs(200);
+    }
+    const std::int64_t from = tap->size();
     const std::int64_t queued = host::monotonicNanos();
     host::toneQueued(queued, 1, 33, 1000, 1193);
-    audio::Onset o = audio::lastOnset();
-    for (int i = 0; i < 1000 && o.count == before; ++i) {
+    std::pair<std::int64_t, std::int64_t> sound{-1, 0};
+    for (int i = 0; i < 1000 && sound.first < 0; ++i) {
       sleepMs(1);
-      o = audio::lastOnset();
+      sound = tap->firstSound(from);
     }
-    if (o.count == before) {
+    if (sound.first < 0) {
       state.SkipWithError("the tone never sounded");
       break;
     }
-    const double render = static_cast<double>(o.callbackNanos - queued) / 1e9;
-    const double device = render + static_cast<double>(o.bufferFrames + o.frame) / o.sampleRate;
-    state.SetIterationTime(device);
-    rendered += render;
-    reached += device;
-    ++n;
-    sleepMs(80);  // let it end, and some silence pass
+    const double delay = static_cast<double>(sound.second - queued) / 1e9;
+    state.SetIterationTime(delay);
+    delays.push_back(delay);
+    sleepMs(100);  // let it end
   }
-  audio::stop();
-  if (n > 0) {
-    state.counters["rendered_after_ms"] = 1000.0 * rendered / n;
-    state.counters["at_device_after_ms"] = 1000.0 * reached / n;
+  if (!delays.empty()) {
+    std::sort(delays.begin(), delays.end());
+    state.counters["median_ms"] = 1000.0 * delays[delays.size() / 2];
+    state.counters["max_ms"] = 1000.0 * delays.back();
   }
 }
+
+void BM_ToneQueuedToDevice_Awake(benchmark::State& state) { onsetLatency(state, false); }
+void BM_ToneQueuedToDevice_AfterSilence(benchmark::State& state) { onsetLatency(state, true); }
 
 }  // namespace
 
@@ -122,6 +145,13 @@ BENCHMARK(BM_RenderBuffer_5524Hz);
 BENCHMARK(BM_RenderBuffer_21307Hz);
 BENCHMARK(BM_RenderBuffer_50Hz);
 BENCHMARK(BM_RenderBuffer_Silence);
-BENCHMARK(BM_ToneQueuedToDevice)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneQueuedToDevice_Awake)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneQueuedToDevice_AfterSilence)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  audio::stop();
+  return 0;
+}

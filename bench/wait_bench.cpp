@@ -38,7 +38,7 @@ void drawScreen(Console& io, bool blinking) {
 }
 
 // The key loop of a game turn: poll readKey, compare the clock with the reminder deadline,
-// and sleep until the next clock tick while nothing is there.
+// and sleep until the reminder falls due while nothing is there.
 void keyLoop(Console& io, std::int64_t end) {
   float reminder = secondsSinceMidnight() + 2.0f;
   while (host::monotonicNanos() < end) {
@@ -47,7 +47,7 @@ void keyLoop(Console& io, std::int64_t end) {
     if (secondsSinceMidnight() > reminder) {
       reminder = secondsSinceMidnight() + 2.0f;
     } else if (key.empty() && io.keyboard.count == 0) {
-      idleUntil(io, std::min(end, nextTickDeadline()));
+      idleUntil(io, std::min(end, clockPassesAt(reminder, false)));
       checkEvents(io);
     }
   }
@@ -204,7 +204,7 @@ int main() {
   std::printf("CPU while waiting, %.0f s each, in %% of one core (target: at most 0.5 %%)\n", runNanos / 1e9);
   std::printf("  %-44s %10s  %10s\n", "", "game thread", "process");
   cpuShare(Wait::WaitSeconds, "waitSeconds(0.1) loop");
-  cpuShare(Wait::KeyLoop, "key loop (readKey, clock, next tick)");
+  cpuShare(Wait::KeyLoop, "key loop (readKey, clock, reminder due)");
   cpuShare(Wait::CheckEvents, "checkEvents wait");
   cpuShare(Wait::KeyLoopBlinking, "key loop with blinking text on the screen");
   cpuShare(Wait::Polling, "literal polling loop (for comparison)");

@@ -21,14 +21,20 @@ std::int64_t tickStart(std::int64_t tick) {
   return static_cast<std::int64_t>((scaled + pitClockHz - 1) / pitClockHz);
 }
 
-float clockValueAt(std::int64_t timeOfDayNanos) {
-  const std::int64_t tick = tickAt(timeOfDayNanos);
+namespace {
+
+// The clock value during a tick.
+float clockValueOfTick(std::int64_t tick) {
   const std::int64_t hundredths = static_cast<std::int64_t>(
       tick * static_cast<__int128>(tickPeriods) * 100 / pitClockHz);
   // N / 100 rounded once to single precision: the double quotient is close enough that
   // converting it gives the correctly rounded float.
   return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
+
+}  // namespace
+
+float clockValueAt(std::int64_t timeOfDayNanos) { return clockValueOfTick(tickAt(timeOfDayNanos)); }
 
 float secondsSinceMidnight() { return clockValueAt(host::timeOfDayNanos()); }
 
@@ -38,6 +44,28 @@ std::int64_t nextTickDeadline() {
   std::int64_t next = tickStart(tickAt(tod) + 1);
   if (next > nanosPerDay) next = nanosPerDay;  // the day's last tick is cut short at midnight
   return now + (next - tod);
+}
+
+std::int64_t clockPassesAt(float value, bool orEqual) {
+  const std::int64_t now = host::monotonicNanos();
+  const std::int64_t tod = host::timeOfDayNanos();
+  const auto passes = [&](std::int64_t tick) {
+    const float v = clockValueOfTick(tick);
+    return orEqual ? v >= value : v > value;
+  };
+  // The clock only grows during a day: the first tick that passes, by bisection.
+  std::int64_t low = tickAt(tod) + 1;
+  std::int64_t high = tickAt(nanosPerDay - 1);
+  if (low > high || !passes(high)) return now + (nanosPerDay - tod);
+  while (low < high) {
+    const std::int64_t middle = low + (high - low) / 2;
+    if (passes(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return now + (tickStart(low) - tod);
 }
 
 void waitSeconds(Console& io, float d) {
@@ -50,7 +78,7 @@ void waitSeconds(Console& io, float d) {
     const float now = secondsSinceMidnight();
     // A reading below the start means midnight has passed: the wait is over.
     if (!(now < end) || now < start) break;
-    idleUntil(io, nextTickDeadline());
+    idleUntil(io, clockPassesAt(end, true));  // the reading that ends it, or midnight
   }
   checkEvents(io);
 }

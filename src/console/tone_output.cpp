@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::int64_t nanosPerSecond = 1000000000;
 
+// The PC's sound routine divides this rounded figure of the timer's clock by the frequency
+// asked for, while the timer itself counts at pitClockHz (1,193,182 Hz): the divisor comes from
+// the one, the pitch heard from the other, a little above the frequency asked for.
+constexpr std::int32_t divisorDividend = 1193180;
+
 // The player's step at a monotonic time (-1 before the run), and the time a step begins.
 std::int64_t stepAt(const ToneOutput& t, std::int64_t now) {
   const __int128 elapsed = now - t.runStart;
@@ -71,7 +76,7 @@ std::uint16_t toneSteps(float duration) {
 std::uint16_t toneDivisor(std::int16_t frequency) {
   if (frequency == 0) return 18;
   if (frequency < 37) illegalFunctionCall();
-  return static_cast<std::uint16_t>(1193180 / frequency);
+  return static_cast<std::uint16_t>(divisorDividend / frequency);
 }
 
 void advanceTones(ToneOutput& t, std::int64_t now) {

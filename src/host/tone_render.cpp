@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "host/host.h"
+
 // How it works. The naive square wave jumps between +A and -A at its edges. Each edge is also
 // given the residue of a band-limited step (a windowed sinc integrated, minus the ideal step),
 // spread over toneKernelHalf samples on each side of it; naive wave plus residues is the square
@@ -22,12 +24,10 @@ namespace {
 
 constexpr int kernelTaps = 2 * toneKernelHalf;
 constexpr int phases = toneKernelPhases;
-constexpr std::int64_t halfClocksPerSecond = 2 * 1193182;
-constexpr std::int64_t halfClocksPerStep = 2 * 2048;
-constexpr int lookahead = toneKernelHalf + 1;
+constexpr std::int64_t halfClocksPerSecond = 2 * pitClockHz;
+constexpr std::int64_t halfClocksPerStep = 2 * stepPeriods;
 constexpr int renderChunk = 256;
 constexpr std::int64_t never = INT64_MAX;
-constexpr double fadeSeconds = 0.0015;
 constexpr double audibleLimit = 0.45;  // of the sample rate: higher pitches are rendered silent
 
 static_assert((toneRingFrames & (toneRingFrames - 1)) == 0);
@@ -52,8 +52,9 @@ double besselI0(double x) {
 
 const StepTable& stepTable() {
   static const StepTable table = [] {
-    // Kaiser-windowed sinc: cut at 0.49 of the sample rate, about 60 dB down from 0.55 on.
-    constexpr double cutoff = 0.49;
+    // Kaiser-windowed sinc: cut at 0.455 of the sample rate and 60 dB down from 0.5 on, so that
+    // no harmonic above half the sample rate folds back louder than that.
+    constexpr double cutoff = 0.455;
     constexpr double beta = 6.0;
     const double half = toneKernelHalf;
     const double i0Beta = besselI0(beta);
@@ -97,154 +98,139 @@ std::size_t slot(std::int64_t sample) {
 
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
-const RendererTone& front(const ToneRenderer& r) {
-  return r.queue[static_cast<std::size_t>(r.queueHead)];
-}
-
-RendererTone pop(ToneRenderer& r) {
-  const RendererTone t = front(r);
-  r.queueHead = (r.queueHead + 1) % toneQueueCapacity;
-  --r.queueCount;
-  return t;
-}
-
-bool continuationQueued(const ToneRenderer& r) { return r.queueCount > 0 && !front(r).newRun; }
-
 // A position inside the current run, in 1/phases samples (rounded to the nearest), and the
 // remainder of that division, for stepping on from there exactly.
-std::int64_t runPosition(const ToneRenderer& r, std::int64_t halfClocks, std::int64_t* remainder = nullptr) {
-  const __int128 scaled = static_cast<__int128>(halfClocks) * r.sampleRate * phases + halfClocksPerSecond / 2;
+std::int64_t runPosition(const ToneSynth& s, std::int64_t halfClocks, std::int64_t* remainder = nullptr) {
+  const __int128 scaled = static_cast<__int128>(halfClocks) * s.sampleRate * phases + halfClocksPerSecond / 2;
   if (remainder) *remainder = static_cast<std::int64_t>(scaled % halfClocksPerSecond);
-  return r.runOrigin + static_cast<std::int64_t>(scaled / halfClocksPerSecond);
+  return s.runOrigin + static_cast<std::int64_t>(scaled / halfClocksPerSecond);
 }
 
 // The next edge, one half period on, without a wide division per edge.
-void advanceEdge(ToneRenderer& r) {
-  const std::int64_t scaled = static_cast<std::int64_t>(r.divisor) * r.sampleRate * phases;
-  r.nextEdge += scaled / halfClocksPerSecond;
-  r.nextEdgeRemainder += scaled % halfClocksPerSecond;
-  if (r.nextEdgeRemainder >= halfClocksPerSecond) {
-    r.nextEdgeRemainder -= halfClocksPerSecond;
-    ++r.nextEdge;
+void advanceEdge(ToneSynth& s) {
+  const std::int64_t scaled = static_cast<std::int64_t>(s.divisor) * s.sampleRate * phases;
+  s.nextEdge += scaled / halfClocksPerSecond;
+  s.nextEdgeRemainder += scaled % halfClocksPerSecond;
+  if (s.nextEdgeRemainder >= halfClocksPerSecond) {
+    s.nextEdgeRemainder -= halfClocksPerSecond;
+    ++s.nextEdge;
   }
 }
 
-void emitEdge(ToneRenderer& r, std::int64_t at, float delta) {
+void emitEdge(ToneSynth& s, std::int64_t at, float delta) {
   const std::int64_t i = at / phases;
   const int p = static_cast<int>(at % phases);
-  r.steps[slot(p == 0 ? i : i + 1)] += delta;
+  s.steps[slot(p == 0 ? i : i + 1)] += delta;
   const auto& row = stepTable().residue[static_cast<std::size_t>(p)];
   const std::int64_t first = i - toneKernelHalf + 1;
-  if (first >= r.outPosition && slot(first) + kernelTaps <= toneRingFrames) {
-    float* to = r.residue.data() + slot(first);
+  if (first >= s.outPosition && slot(first) + kernelTaps <= toneRingFrames) {
+    float* to = s.residue.data() + slot(first);
     for (int j = 0; j < kernelTaps; ++j) to[j] += delta * row[static_cast<std::size_t>(j)];
   } else {  // wrapping round the ring, or at the very start of the stream
     for (int j = 0; j < kernelTaps; ++j) {
       const std::int64_t n = first + j;
-      if (n >= r.outPosition) r.residue[slot(n)] += delta * row[static_cast<std::size_t>(j)];
+      if (n >= s.outPosition) s.residue[slot(n)] += delta * row[static_cast<std::size_t>(j)];
     }
   }
-  r.busyUntil = std::max(r.busyUntil, i + toneKernelHalf);
+  s.busyUntil = std::max(s.busyUntil, i + toneKernelHalf);
 }
 
-void loadTone(ToneRenderer& r, const RendererTone& t) {
-  r.divisor = t.divisor;
-  r.audible = t.divisor >= r.minAudibleDivisor;
-  r.toneEndHalfClocks += static_cast<std::int64_t>(t.steps) * halfClocksPerStep;
-  r.toneEnd = runPosition(r, r.toneEndHalfClocks);
-  r.endDecided = false;
-  r.followerClaimed = false;
-  r.fading = false;
+void loadTone(ToneSynth& s, const ScheduledTone& t) {
+  s.divisor = t.divisor;
+  s.audible = t.divisor >= s.minAudibleDivisor;
+  s.toneEndHalfClocks += static_cast<std::int64_t>(t.steps) * halfClocksPerStep;
+  s.toneEnd = runPosition(s, s.toneEndHalfClocks);
+  s.endDecided = false;
+  s.fading = false;
 }
 
-void startSegment(ToneRenderer& r, std::int64_t at, std::int64_t atHalfClocks) {
-  emitEdge(r, at, toneAmplitude);
-  r.level = toneAmplitude;
-  r.nextEdge = runPosition(r, atHalfClocks + r.divisor, &r.nextEdgeRemainder);
-  r.inSegment = true;
-  r.segmentStart = ceilDiv(at, phases);
-  r.fading = false;
+void startSegment(ToneSynth& s, std::int64_t at, std::int64_t atHalfClocks) {
+  emitEdge(s, at, toneAmplitude);
+  s.level = toneAmplitude;
+  s.nextEdge = runPosition(s, atHalfClocks + s.divisor, &s.nextEdgeRemainder);
+  s.inSegment = true;
+  s.segmentStart = ceilDiv(at, phases);
+  s.fading = false;
 }
 
-void endSegment(ToneRenderer& r, std::int64_t at) {
-  if (r.level != 0.0f) emitEdge(r, at, -r.level);
-  r.level = 0.0f;
-  r.inSegment = false;
-  r.fading = false;
+void endSegment(ToneSynth& s, std::int64_t at) {
+  if (s.level != 0.0f) emitEdge(s, at, -s.level);
+  s.level = 0.0f;
+  s.inSegment = false;
+  s.fading = false;
 }
 
-void beginRun(ToneRenderer& r, std::int64_t sample, const RendererTone& t) {
-  r.running = true;
-  r.runOrigin = sample * phases;
-  r.toneEndHalfClocks = 0;
-  loadTone(r, t);
-  if (r.audible) startSegment(r, r.runOrigin, 0);
+void beginRun(ToneSynth& s, std::int64_t sample, const ScheduledTone& t) {
+  s.running = true;
+  s.runOrigin = sample * phases;
+  s.toneEndHalfClocks = 0;
+  loadTone(s, t);
+  if (s.audible) startSegment(s, s.runOrigin, 0);
 }
 
 // The current tone has reached its end: the next one of the run follows, or the run ends.
 void toneBoundary(ToneRenderer& r) {
-  const std::int64_t at = r.toneEnd;
-  if (continuationQueued(r)) {
-    const bool wasSounding = r.inSegment;
-    const std::int64_t atHalfClocks = r.toneEndHalfClocks;
-    loadTone(r, pop(r));
-    if (wasSounding && !r.audible) endSegment(r, at);
-    if (!wasSounding && r.audible) startSegment(r, at, atHalfClocks);
+  ToneSynth& s = r.synth;
+  const std::int64_t at = s.toneEnd;
+  if (continuationWaiting(r.schedule)) {
+    const bool wasSounding = s.inSegment;
+    const std::int64_t atHalfClocks = s.toneEndHalfClocks;
+    loadTone(s, takeTone(r.schedule));
+    if (wasSounding && !s.audible) endSegment(s, at);
+    if (!wasSounding && s.audible) startSegment(s, at, atHalfClocks);
     return;
   }
-  endSegment(r, at);
-  r.running = false;
-  r.nextRunFrom = ceilDiv(at, phases);
-  if (r.queueCount == 0) r.runOpen = false;
+  endSegment(s, at);
+  s.running = false;
+  s.nextRunFrom = ceilDiv(at, phases);
+  closeRun(r.schedule);
 }
 
 // Once the output is within a fade of the sounding tone's end, settle what follows it: a
 // sounding tone of the same run goes on at full level; anything else fades out to the end.
 void decideEnd(ToneRenderer& r, std::int64_t n) {
-  if (!r.running || !r.inSegment || r.endDecided) return;
-  const std::int64_t end = ceilDiv(r.toneEnd, phases);
-  if (end - n > r.fadeFrames) return;
-  r.endDecided = true;
-  if (continuationQueued(r)) {
-    r.followerClaimed = true;
-    if (front(r).divisor >= r.minAudibleDivisor) return;
-  } else if (r.queueCount == 0) {
-    r.runOpen = false;  // too late to follow this tone end to end
+  ToneSynth& s = r.synth;
+  if (!s.running || !s.inSegment || s.endDecided) return;
+  const std::int64_t end = ceilDiv(s.toneEnd, phases);
+  if (end - n > s.fadeFrames) return;
+  s.endDecided = true;
+  if (continuationWaiting(r.schedule)) {
+    if (nextTone(r.schedule).divisor >= s.minAudibleDivisor) return;
+  } else {
+    closeRun(r.schedule);  // too late to follow this tone end to end
   }
-  r.fading = true;
-  r.fadeEnd = end;
+  s.fading = true;
+  s.fadeEnd = end;
 }
 
-void applyCut(ToneRenderer& r, std::int64_t n) {
-  r.cutPending = false;
-  while (r.queueCount > 0 && front(r).generation <= r.cutGeneration) pop(r);
-  r.followerClaimed = false;
-  if (!r.running) return;
-  if (!r.inSegment) {
-    r.running = false;
-    r.nextRunFrom = n;
+// A cut has come at sample n: whatever sounds fades out from there.
+void applyCut(ToneSynth& s, std::int64_t n) {
+  if (!s.running) return;
+  if (!s.inSegment) {
+    s.running = false;
+    s.nextRunFrom = n;
     return;
   }
-  const std::int64_t end = n + r.fadeFrames;
-  r.endDecided = true;
-  if (r.fading && r.fadeEnd <= end) return;  // already fading out, sooner
-  r.fading = true;
-  r.fadeEnd = end;
-  r.toneEnd = end * phases;  // the wave goes on at its pitch while it fades
+  const std::int64_t end = n + s.fadeFrames;
+  s.endDecided = true;
+  if (s.fading && s.fadeEnd <= end) return;  // already fading out, sooner
+  s.fading = true;
+  s.fadeEnd = end;
+  s.toneEnd = end * phases;  // the wave goes on at its pitch while it fades
 }
 
-float ramp(const ToneRenderer& r, std::int64_t k) {
-  return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(k) / (r.fadeFrames + 1)));
+float ramp(const ToneSynth& s, std::int64_t k) {
+  return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(k) / (s.fadeFrames + 1)));
 }
 
-float gainAt(const ToneRenderer& r, std::int64_t n) {
-  if (!r.inSegment) return 0.0f;
+float gainAt(const ToneSynth& s, std::int64_t n) {
+  if (!s.inSegment) return 0.0f;
   float g = 1.0f;
-  const std::int64_t in = n - r.segmentStart;
-  if (in < r.fadeFrames) g = ramp(r, in + 1);
-  if (r.fading) {
-    const std::int64_t left = r.fadeEnd - n;
-    if (left <= r.fadeFrames) g = std::min(g, ramp(r, left));
+  const std::int64_t in = n - s.segmentStart;
+  if (in < s.fadeFrames) g = ramp(s, in + 1);
+  if (s.fading) {
+    const std::int64_t left = s.fadeEnd - n;
+    if (left <= s.fadeFrames) g = std::min(g, ramp(s, left));
   }
   return g;
 }
@@ -252,48 +238,52 @@ float gainAt(const ToneRenderer& r, std::int64_t n) {
 // Everything that happens up to and at sample n (edges at times up to n itself), then the
 // sample's gain.
 void synthesize(ToneRenderer& r, std::int64_t n) {
-  if (r.cutPending && r.cutSample <= n) applyCut(r, n);
+  ToneSynth& s = r.synth;
+  ToneSchedule& q = r.schedule;
+  if (takeDueCut(q, n)) applyCut(s, n);
   const std::int64_t limit = n * phases;
   for (;;) {
-    if (!r.running) {
-      if (r.queueCount == 0) break;
-      if (std::max(front(r).startSample, r.nextRunFrom) > n) break;
-      beginRun(r, n, pop(r));
+    if (!s.running) {
+      if (!tonesWaiting(q)) break;
+      if (std::max(nextTone(q).startSample, s.nextRunFrom) > n) break;
+      beginRun(s, n, takeTone(q));
       continue;
     }
-    const std::int64_t edge = r.inSegment ? r.nextEdge : never;
-    if (edge < r.toneEnd) {
+    const std::int64_t edge = s.inSegment ? s.nextEdge : never;
+    if (edge < s.toneEnd) {
       if (edge > limit) break;
-      emitEdge(r, edge, -2.0f * r.level);
-      r.level = -r.level;
-      advanceEdge(r);
+      emitEdge(s, edge, -2.0f * s.level);
+      s.level = -s.level;
+      advanceEdge(s);
       continue;
     }
-    if (r.toneEnd > limit) break;
+    if (s.toneEnd > limit) break;
     toneBoundary(r);
   }
   decideEnd(r, n);
-  const float g = gainAt(r, n);
-  r.gain[slot(n)] = g;
-  if (g != 0.0f) r.busyUntil = std::max(r.busyUntil, n);
-  r.frontier = n + 1;
+  const float g = gainAt(s, n);
+  s.gain[slot(n)] = g;
+  if (g != 0.0f) s.busyUntil = std::max(s.busyUntil, n);
+  s.frontier = n + 1;
 }
 
 // The first sample after n at which anything can happen or the gain can change, as long as
 // nothing is queued or cut meanwhile.
 std::int64_t nextChange(const ToneRenderer& r, std::int64_t n) {
-  std::int64_t e = r.cutPending ? r.cutSample : never;
-  if (!r.running) {
-    if (r.queueCount > 0) e = std::min(e, std::max(front(r).startSample, r.nextRunFrom));
+  const ToneSynth& s = r.synth;
+  const ToneSchedule& q = r.schedule;
+  std::int64_t e = q.cutPending ? q.cutSample : never;
+  if (!s.running) {
+    if (tonesWaiting(q)) e = std::min(e, std::max(nextTone(q).startSample, s.nextRunFrom));
     return e;
   }
-  e = std::min(e, ceilDiv(r.inSegment ? std::min(r.toneEnd, r.nextEdge) : r.toneEnd, phases));
-  if (r.inSegment) {
-    if (n + 1 - r.segmentStart < r.fadeFrames) return n + 1;  // fading in
-    if (!r.endDecided) e = std::min(e, ceilDiv(r.toneEnd, phases) - r.fadeFrames);
-    if (r.fading) {
-      if (r.fadeEnd - (n + 1) <= r.fadeFrames) return n + 1;  // fading out
-      e = std::min(e, r.fadeEnd - r.fadeFrames);
+  e = std::min(e, ceilDiv(s.inSegment ? std::min(s.toneEnd, s.nextEdge) : s.toneEnd, phases));
+  if (s.inSegment) {
+    if (n + 1 - s.segmentStart < s.fadeFrames) return n + 1;  // fading in
+    if (!s.endDecided) e = std::min(e, ceilDiv(s.toneEnd, phases) - s.fadeFrames);
+    if (s.fading) {
+      if (s.fadeEnd - (n + 1) <= s.fadeFrames) return n + 1;  // fading out
+      e = std::min(e, s.fadeEnd - s.fadeFrames);
     }
   }
   return e;
@@ -301,16 +291,17 @@ std::int64_t nextChange(const ToneRenderer& r, std::int64_t n) {
 
 // Synthesizes up to a sample: one at a time where things happen, stretches in one go between.
 void synthesizeTo(ToneRenderer& r, std::int64_t target) {
-  while (r.frontier < target) {
-    const std::int64_t n = r.frontier;
+  ToneSynth& s = r.synth;
+  while (s.frontier < target) {
+    const std::int64_t n = s.frontier;
     synthesize(r, n);
     const std::int64_t e = std::min(nextChange(r, n), target);
     if (e <= n + 1) continue;
-    const float g = gainAt(r, n + 1);
-    float* gain = r.gain.data();
+    const float g = gainAt(s, n + 1);
+    float* gain = s.gain.data();
     for (std::int64_t m = n + 1; m < e; ++m) gain[slot(m)] = g;
-    if (g != 0.0f) r.busyUntil = std::max(r.busyUntil, e - 1);
-    r.frontier = e;
+    if (g != 0.0f) s.busyUntil = std::max(s.busyUntil, e - 1);
+    s.frontier = e;
   }
 }
 
@@ -318,64 +309,49 @@ void synthesizeTo(ToneRenderer& r, std::int64_t target) {
 
 void initToneRenderer(ToneRenderer& r, int sampleRate) {
   r = ToneRenderer{};
-  r.sampleRate = sampleRate;
-  r.fadeFrames = std::max(1, static_cast<int>(std::lround(fadeSeconds * sampleRate)));
-  const double lowest = 1193182.0 / (audibleLimit * sampleRate);
-  r.minAudibleDivisor = static_cast<std::uint16_t>(std::min(65535.0, std::floor(lowest) + 1.0));
+  ToneSynth& s = r.synth;
+  s.sampleRate = sampleRate;
+  s.fadeFrames = std::max(1, static_cast<int>(std::lround(toneFadeSeconds * sampleRate)));
+  const double lowest = static_cast<double>(pitClockHz) / (audibleLimit * sampleRate);
+  s.minAudibleDivisor = static_cast<std::uint16_t>(std::min(65535.0, std::floor(lowest) + 1.0));
   (void)stepTable();  // built here, not in the first callback
 }
 
 double stepsToSamples(const ToneRenderer& r, double steps) {
-  return steps * 2048.0 * r.sampleRate / 1193182.0;
+  return steps * static_cast<double>(stepPeriods) * r.synth.sampleRate / static_cast<double>(pitClockHz);
 }
 
 void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std::uint16_t steps,
                std::uint16_t divisor) {
-  if (steps == 0 || r.queueCount == toneQueueCapacity) return;
-  RendererTone t;
-  t.startSample = std::max(startSample, r.frontier);
-  t.steps = steps;
-  t.divisor = divisor;
-  t.newRun = !(continuesRun && r.runOpen);
-  t.generation = r.generation;
-  r.queue[static_cast<std::size_t>((r.queueHead + r.queueCount) % toneQueueCapacity)] = t;
-  ++r.queueCount;
-  r.runOpen = true;
+  scheduleTone(r.schedule, continuesRun, startSample, r.synth.frontier, steps, divisor);
 }
 
-void cutTones(ToneRenderer& r, std::int64_t atSample) {
-  const std::int64_t at = std::max(atSample, r.frontier);
-  // Two cuts before the first has come: the earlier moment, for everything before the later.
-  r.cutSample = r.cutPending ? std::min(r.cutSample, at) : at;
-  r.cutPending = true;
-  r.cutGeneration = r.generation;
-  ++r.generation;
-  r.runOpen = false;
-}
+void cutTones(ToneRenderer& r, std::int64_t atSample) { scheduleCut(r.schedule, atSample, r.synth.frontier); }
 
 void renderTones(ToneRenderer& r, float* out, int frames) {
+  ToneSynth& s = r.synth;
   while (frames > 0) {
     const int m = std::min(frames, renderChunk);
     if (toneRendererQuiet(r)) {
       std::fill(out, out + m, 0.0f);
-      r.outPosition += m;
-      r.frontier = std::max(r.frontier, r.outPosition);
+      s.outPosition += m;
+      s.frontier = std::max(s.frontier, s.outPosition);
     } else {
-      const std::int64_t target = r.outPosition + m + lookahead;
+      const std::int64_t target = s.outPosition + m + toneLookahead;
       synthesizeTo(r, target);
-      float naive = r.naive;  // kept local: `out` might alias the renderer as far as the compiler knows
-      const std::int64_t from = r.outPosition;
+      float naive = s.naive;  // kept local: `out` might alias the renderer as far as the compiler knows
+      const std::int64_t from = s.outPosition;
       for (int k = 0; k < m; ++k) {
-        const std::size_t s = slot(from + k);
-        naive += r.steps[s];
-        const float g = r.gain[s];
-        out[k] = g == 0.0f ? 0.0f : g * (naive + r.residue[s]);
-        r.steps[s] = 0.0f;
-        r.residue[s] = 0.0f;
-        r.gain[s] = 0.0f;
+        const std::size_t i = slot(from + k);
+        naive += s.steps[i];
+        const float g = s.gain[i];
+        out[k] = g == 0.0f ? 0.0f : g * (naive + s.residue[i]);
+        s.steps[i] = 0.0f;
+        s.residue[i] = 0.0f;
+        s.gain[i] = 0.0f;
       }
-      r.naive = naive;
-      r.outPosition = from + m;
+      s.naive = naive;
+      s.outPosition = from + m;
     }
     out += m;
     frames -= m;
@@ -383,5 +359,6 @@ void renderTones(ToneRenderer& r, float* out, int frames) {
 }
 
 bool toneRendererQuiet(const ToneRenderer& r) {
-  return !r.running && r.queueCount == 0 && !r.cutPending && r.busyUntil < r.outPosition;
+  const ToneSynth& s = r.synth;
+  return !s.running && !tonesWaiting(r.schedule) && !r.schedule.cutPending && s.busyUntil < s.outPosition;
 }

@@ -37,8 +37,8 @@ void waitForKey(GameState& g, Console& io) {
       g.reminderDeadline = secondsSinceMidnight() + reminderInterval;
       checkEvents(io);
     } else if (g.keyText.empty() && !keysWaiting(io.keyboard)) {
-      // Nothing can change before the next tick of the clock or the next byte of input.
-      idleUntil(io, nextTickDeadline());
+      // Nothing can change before the reminder falls due or the next byte of input.
+      idleUntil(io, clockPassesAt(g.reminderDeadline, false));
       checkEvents(io);
     }
   }

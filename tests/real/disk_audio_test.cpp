@@ -1,8 +1,10 @@
 // The audio device path of the real host, end to end, through SDL's disk driver: tones handed
 // over as playTone hands them end up in a file with their pitches and lengths, the tones of a
-// run without a gap, a cut-off tone cut off, and silence as zeros. Without a device nothing
-// blocks. The device works in real time, so this test sleeps on the wall clock; its timing
-// checks are loose, its sample counts exact.
+// run (and a tone asked for a little late) without a gap, a cut-off tone cut off, silence as
+// zeros, and the device closed in a long silence and opened again for the next tone. Without a
+// device nothing blocks. What is judged is what does not depend on how fast the machine is:
+// lengths in samples, the order of the tones, gaps or none; the wall clock only limits how long
+// anything is waited for. When the disk driver writes, and at what pace, is for bench/.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -33,14 +35,46 @@ void sleepUntil(std::int64_t t) {
 
 void sleepFor(std::int64_t ns) { sleepUntil(host::monotonicNanos() + ns); }
 
-bool awaitDevice() {
-  const std::int64_t until = host::monotonicNanos() + 5'000'000'000;
-  while (!audio::deviceOpen()) {
+// Waits for a condition, 10 s at most (a guard against a hang, not a measurement).
+template <typename Condition>
+bool await(Condition done) {
+  const std::int64_t until = host::monotonicNanos() + 10'000'000'000;
+  while (!done()) {
     if (host::monotonicNanos() > until) return false;
     sleepFor(5'000'000);
   }
   return true;
 }
+
+bool awaitDevice() { return await([] { return audio::deviceOpen(); }); }
+
+// SDL's disk driver writing to a fresh file.
+struct DiskDevice {
+  char path[64] = "/tmp/zeltran-disk-audio-XXXXXX";
+  bool made = false;
+  DiskDevice() {
+    const int fd = mkstemp(path);
+    if (fd < 0) return;
+    close(fd);
+    made = true;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path, 1);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
+  }
+  ~DiskDevice() {
+    if (made) unlink(path);
+  }
+  std::vector<float> samples() const {
+    std::vector<float> y;
+    if (FILE* f = std::fopen(path, "rb")) {
+      float buffer[4096];
+      std::size_t n;
+      while ((n = std::fread(buffer, sizeof(float), 4096, f)) > 0) y.insert(y.end(), buffer, buffer + n);
+      std::fclose(f);
+    }
+    return y;
+  }
+};
 
 struct Extent {
   std::int64_t first, end;
@@ -100,67 +134,49 @@ TEST(DiskAudio, WithoutADeviceNothingWaits) {
 }
 
 TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
-  char path[] = "/tmp/zeltran-disk-audio-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path, 1);
-  setenv("SDL_DISKAUDIODELAY", "10", 1);
+  DiskDevice disk;
+  ASSERT_TRUE(disk.made);
   audio::start();
   if (!awaitDevice()) {
     audio::stop();
-    unlink(path);
     FAIL() << "SDL's disk audio driver did not open";
   }
-  const std::int64_t opened = host::monotonicNanos();
-  sleepFor(50'000'000);
 
-  // A run, each tone handed over in the last step of the one before, as playTone does.
+  // Handed over together, well before they are due: a run of three; a tone that the game
+  // starts anew 5 ms after the run's end (its caller woke late), heard end to end with it; and
+  // a run of its own 200 ms after that. Then, when it is due, a long tone, cut off once it has
+  // sounded for a while. (The device places each tone by the clock when it takes it over, and
+  // the disk driver's stream runs slower than the clock, the more so on a busy machine: the
+  // cut is therefore handed over shortly after its tone, never a second later.)
   const int run1[][2] = {{66, 596}, {33, 216}, {165, 3977}};  // steps, divisor
-  const std::int64_t t0 = host::monotonicNanos();
+  const std::int64_t t0 = host::monotonicNanos() + 20'000'000;
   std::int64_t step = 1;
   for (const auto& tone : run1) {
     host::toneQueued(t0, step, static_cast<std::uint16_t>(tone[0]), 0, static_cast<std::uint16_t>(tone[1]));
     step += tone[0];
-    sleepUntil(t0 + stepNs(step - 1));
   }
-  sleepFor(200'000'000);
-  // A run of its own after the pause.
-  const std::int64_t t1 = host::monotonicNanos();
+  const std::int64_t run1End = t0 + stepNs(step);
+  const std::int64_t t1 = run1End + 5'000'000 - stepNs(1);
   host::toneQueued(t1, 1, 33, 1000, 1193);
-  sleepFor(stepNs(34) + 150'000'000);
-  const audio::Onset onset = audio::lastOnset();
-  // A long tone cut off after 100 ms.
-  const std::int64_t t2 = host::monotonicNanos();
-  host::toneQueued(t2, 1, 330, 440, 2711);
-  sleepUntil(t2 + 100'000'000);
+  const std::int64_t t2 = t1 + stepNs(34) + 200'000'000;
+  host::toneQueued(t2, 1, 33, 500, 2386);
+  sleepUntil(t2 + stepNs(34) + 200'000'000);
+  const std::int64_t t3 = host::monotonicNanos();
+  host::toneQueued(t3, 1, 330, 440, 2711);
+  sleepUntil(t3 + 150'000'000);
   const std::int64_t cutAt = host::monotonicNanos();
   host::toneSilence();
-  sleepFor(150'000'000);
-  const std::int64_t stopped = host::monotonicNanos();
+  ASSERT_TRUE(await([] { return !audio::deviceAwake(); })) << "the device never closed in the silence";
   audio::stop();
 
-  std::vector<float> y;
-  if (FILE* f = std::fopen(path, "rb")) {
-    float buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, sizeof(float), 4096, f)) > 0) y.insert(y.end(), buffer, buffer + n);
-    std::fclose(f);
-  }
-  unlink(path);
+  const std::vector<float> y = disk.samples();
   ASSERT_GT(y.size(), static_cast<std::size_t>(rate / 2));
-
-  // The disk driver writes a buffer, then sleeps 10 ms: its stream runs somewhat slower than
-  // the clock, the more so on a loaded machine. Stream samples per second of the clock:
-  const double pace = static_cast<double>(y.size()) * 1e9 / static_cast<double>(stopped - opened);
-
   const std::vector<Extent> s = soundings(y);
   ASSERT_EQ(s.size(), 3u);
 
-  // The run: its whole length to the sample, no gap, each tone at its pitch.
+  // The run with the late tone: its whole length to the sample, no gap, each tone at its pitch.
   const Extent& a = s[0];
-  EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(264), 1.0);
+  EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(264 + 33), 1.0);
   EXPECT_FALSE(twoZerosInARow(y, a.first, a.end));
   double at = static_cast<double>(a.first);
   for (const auto& tone : run1) {
@@ -169,40 +185,62 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
     EXPECT_NEAR(pitch / pitchOf(tone[1]), 1.0, 0.005) << "divisor " << tone[1];
     at += length;
   }
+  EXPECT_NEAR(measuredPitch(y, at + 100, at + stepSamples(33) - 100) / pitchOf(1193), 1.0, 0.005);
 
-  // The second run: its length, its pitch, and about where the clock put it.
+  // The run of its own: its length, its pitch.
   const Extent& b = s[1];
   EXPECT_NEAR(static_cast<double>(b.end - b.first), stepSamples(33), 1.0);
-  EXPECT_NEAR(measuredPitch(y, static_cast<double>(b.first + 50), static_cast<double>(b.end - 50)) / pitchOf(1193),
+  EXPECT_NEAR(measuredPitch(y, static_cast<double>(b.first + 50), static_cast<double>(b.end - 50)) / pitchOf(2386),
               1.0, 0.005);
-  // The callback placed it by the clock: its first sample stands for the moment its tone was
-  // to begin, the buffer's first sample standing for one lead (two buffers and a step) before
-  // the callback ran. (Placed by the callback that took the tone, a buffer or two earlier;
-  // the disk driver's buffers come a little more than 10 ms apart, hence the tolerance.)
-  const std::int64_t lead = 2 * 10'000'000 + stepNs(1);
-  ASSERT_EQ(onset.sampleRate, rate);
-  const double placedAt = static_cast<double>(onset.callbackNanos - lead) + onset.frame * 1e9 / rate;
-  EXPECT_NEAR(placedAt, static_cast<double>(t1 + stepNs(1)), 10e6);
-  // In the file, about that far after the first run (the disk driver's pace wanders).
-  const double apart = static_cast<double>(t1 - t0) * pace / 1e9;
-  EXPECT_NEAR(static_cast<double>(b.first - a.first), apart, 0.1 * rate);
 
-  // The cut-off tone: about as long as it sounded before the cut.
+  // The cut-off tone: at its pitch, ending in a fade, and shorter than its full length when
+  // the cut came well before its end (it always does, unless this thread slept 400 ms too long).
   const Extent& c = s[2];
-  const double sounded = static_cast<double>(cutAt - t2 - stepNs(1)) * pace / 1e9;
-  EXPECT_NEAR(static_cast<double>(c.end - c.first), sounded, 0.06 * rate);
-  EXPECT_LT(static_cast<double>(c.end - c.first), stepSamples(330) / 2);
   EXPECT_NEAR(measuredPitch(y, static_cast<double>(c.first + 100), static_cast<double>(c.end - 100)) / pitchOf(2711),
               1.0, 0.005);
-
-  std::printf("stream pace %.0f samples/s; second run placed %+.2f ms from the clock (%+.1f ms in the file), "
-              "cut-off tone %+.1f ms\n",
-              pace, (placedAt - static_cast<double>(t1 + stepNs(1))) / 1e6,
-              (static_cast<double>(b.first - a.first) - apart) * 1000.0 / rate,
-              (static_cast<double>(c.end - c.first) - sounded) * 1000.0 / rate);
+  EXPECT_LT(std::abs(y[static_cast<std::size_t>(c.end - 1)]), 0.01f);
+  if (cutAt - t3 < 300'000'000) {
+    EXPECT_LT(static_cast<double>(c.end - c.first), stepSamples(330) - 0.1 * rate);
+  }
+  std::printf("cut-off tone: %.1f ms sounded, the cut asked for %.1f ms after its start\n",
+              (c.end - c.first) * 1000.0 / rate, static_cast<double>(cutAt - t3 - stepNs(1)) / 1e6);
 
   // Silent to the end: the device closed on zeros.
   EXPECT_GE(static_cast<std::int64_t>(y.size()) - c.end, 480);
+}
+
+// A second of silence closes the device; the next tone opens it again and is heard whole, from
+// a soft start, with the run it begins.
+TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
+  DiskDevice disk;
+  ASSERT_TRUE(disk.made);
+  audio::start();
+  if (!awaitDevice()) {
+    audio::stop();
+    FAIL() << "SDL's disk audio driver did not open";
+  }
+  ASSERT_TRUE(await([] { return !audio::deviceAwake(); })) << "the device never closed in the silence";
+
+  const std::int64_t t0 = host::monotonicNanos();
+  host::toneQueued(t0, 1, 66, 2000, 596);
+  host::toneQueued(t0, 67, 33, 1000, 1193);
+  ASSERT_TRUE(await([] { return audio::deviceAwake(); })) << "the device did not open for the tone";
+  ASSERT_TRUE(await([] { return !audio::deviceAwake(); })) << "the device never closed in the silence";
+  audio::stop();
+
+  // The disk driver starts its file afresh each time the device opens: what follows the wake.
+  const std::vector<float> y = disk.samples();
+  const std::vector<Extent> s = soundings(y);
+  ASSERT_FALSE(s.empty());
+  const Extent& a = s.back();
+  EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(99), 1.0);
+  EXPECT_FALSE(twoZerosInARow(y, a.first, a.end));
+  EXPECT_LT(std::abs(y[static_cast<std::size_t>(a.first)]), 0.01f);  // faded in: no click
+  EXPECT_NEAR(measuredPitch(y, static_cast<double>(a.first + 100), a.first + stepSamples(66) - 100) / pitchOf(596),
+              1.0, 0.005);
+  EXPECT_NEAR(measuredPitch(y, a.first + stepSamples(66) + 100, static_cast<double>(a.end - 100)) / pitchOf(1193),
+              1.0, 0.005);
+  for (std::int64_t i = 0; i < a.first; ++i) ASSERT_EQ(y[static_cast<std::size_t>(i)], 0.0f) << i;
 }
 
 int main(int argc, char** argv) {

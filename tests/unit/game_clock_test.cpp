@@ -149,3 +149,24 @@ TEST_F(ClockFixture, AKeyHeldForTheEscapeDelayWhenThePauseStartsGoesDownWhenComp
   EXPECT_EQ(key.code, 27);
   EXPECT_FALSE(takeKey(io.keyboard, key));
 }
+
+// The moment a wait on a reading sleeps until: the first later tick that reads above the value
+// (or at least it), found without stepping tick by tick, as stepping would find it; midnight
+// when no tick of the day does.
+TEST_F(ClockFixture, ThePassingTickOfAReadingIsFoundAhead) {
+  const std::int64_t lastTick = tickAt(day - 1);
+  for (std::int64_t from : {tickAt(sim::clockTime(12, 0, 0)), lastTick - 100, std::int64_t{5}}) {
+    startAtTick(from);
+    const float now = secondsSinceMidnight();
+    for (float value : {now, now + 0.05f, now + 2.0f, now + 3.7f, 86399.96f, 86400.5f}) {
+      for (bool orEqual : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "from tick " << from << ", " << value << (orEqual ? " at least" : " above"));
+        std::int64_t tick = from + 1;
+        while (tick <= lastTick && !(orEqual ? clockValueAt(tickStart(tick)) >= value : clockValueAt(tickStart(tick)) > value))
+          ++tick;
+        const std::int64_t expected = (tick > lastTick ? day : tickStart(tick)) - tickStart(from);
+        EXPECT_EQ(clockPassesAt(value, orEqual), expected);
+      }
+    }
+  }
+}

@@ -89,8 +89,10 @@ struct TimedActions {
                                [](std::int64_t t, const auto& p) { return t < p.first; });
     pending.insert(it, {when, std::move(action)});
   }
-  // Takes over the host's read hook; the object must outlive the run.
+  // Takes over the host's read hook, at which the actions run, and wakes the program for
+  // each; the object must outlive the run.
   void install() {
+    sim::host().nextAction = [this] { return pending.empty() ? INT64_MAX : pending.front().first; };
     sim::host().onRead = [this](sim::SimHost& h) {
       if (++reads > readLimit) throw std::runtime_error("the game reads the input without sleeping");
       while (!pending.empty() && pending.front().first <= h.now) {

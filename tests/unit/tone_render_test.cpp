@@ -304,7 +304,7 @@ TEST(ToneRender, ACutFadesOutAndDropsWhatWasQueued) {
   const auto [first, end] = soundingExtent(t.out, 0, 15000);
   EXPECT_EQ(first, 1000);
   EXPECT_GE(end, cut);
-  EXPECT_LE(end, cut + t.r->fadeFrames + 1);
+  EXPECT_LE(end, cut + t.r->synth.fadeFrames + 1);
   for (std::int64_t i = end; i < 20000; ++i) ASSERT_EQ(t.out[static_cast<std::size_t>(i)], 0.0f) << i;
   const auto [again, againEnd] = soundingExtent(t.out, 15000);
   EXPECT_EQ(again, 20000);
@@ -331,4 +331,31 @@ TEST(ToneRender, ASilentToneKeepsItsTimeInTheRun) {
   const auto [back, backEnd] = soundingExtent(t.out, static_cast<std::int64_t>(500 + 1.5 * one));
   EXPECT_NEAR(static_cast<double>(back - 500), 2 * one, 1.0);
   EXPECT_NEAR(static_cast<double>(backEnd - 500), 3 * one, 1.0);
+}
+
+// Across the level screen's pitches (1500 to 5524 Hz), the ones whose aliases come closest to
+// the Nyquist frequency among them: every alias, wherever it folds to, lies 60 dB down.
+TEST(ToneRender, AliasesUpToTheNyquistFrequencyLieSixtyDecibelsDown) {
+  for (std::uint16_t divisor : {216, 219, 248, 300, 397, 596, 795}) {
+    SCOPED_TRACE(divisor);
+    const double f0 = pitchOf(divisor);
+    Render t;
+    t.run(100, {{330, divisor}});
+    t.to(30000);
+    const int n = 16384;
+    const std::int64_t from = 100 + (static_cast<std::int64_t>(t.samples(330)) - n) / 2;
+    const double fundamental = magnitudeAt(t.out, from, n, f0);
+    ASSERT_GT(fundamental, 0.0);
+    for (int k = 3; k * f0 < 8 * rate; k += 2) {
+      if (k * f0 < rate / 2.0) continue;  // a real harmonic
+      double alias = std::fmod(k * f0, static_cast<double>(rate));
+      if (alias > rate / 2.0) alias = rate - alias;
+      // An alias on top of a real harmonic cannot be told from it.
+      bool onHarmonic = false;
+      for (int h = 1; h * f0 < rate / 2.0; h += 2) onHarmonic = onHarmonic || std::abs(alias - h * f0) < 20;
+      if (onHarmonic || alias < 20) continue;
+      EXPECT_LT(20 * std::log10(magnitudeAt(t.out, from, n, alias) / fundamental), -60.0)
+          << "harmonic " << k << " at " << alias << " Hz";
+    }
+  }
 }

@@ -5,6 +5,9 @@
 
 #include "console/game_clock.h"
 #include "console/lamp_board.h"
+#include "console/tone_output.h"
+#include "host/heard_runs.h"
+#include "host/host.h"
 #include "play/secret.h"
 #include "play/turn_result.h"
 #include "sim_support.h"
@@ -188,5 +191,67 @@ TEST(TurnResult, HiddenCodeShowsItsMessageWhetherOrNotItWins) {
     Board b(6);  // the same digits in a longer guess are not the hidden code
     EXPECT_FALSE(b.score("0000000", "4175080"));
     EXPECT_EQ(sim::rowText(24, 1, 17), " LAST: [4175080] ");
+  }
+}
+
+// A busy machine wakes the caller late. The sweep's caller is woken late by 0, 1, 2, 10 or
+// 30 ms at one of its tones (each tone in turn): what the game observes follows the tone rule
+// exactly (late by a step or more, that tone begins a new run of the player, at the moment of
+// the call plus one step), while the listener hears the tones end to end as long as the gap
+// stays within the join window; only the 30 ms gap is heard as one.
+TEST(TurnResult, ALateWakeInASweepIsHeardEndToEndWithinTheJoinWindow) {
+  const std::int64_t sweepStep = 66;
+  for (int late : {0, 1, 2, 10, 30}) {
+    for (std::size_t k = 1; k < 18; ++k) {
+      SCOPED_TRACE(testing::Message() << "tone " << k << " called " << late << " ms late");
+      Board b(3);
+      bool woken = false;
+      std::int64_t lateWake = -1;
+      sim::host().onWake = [&](sim::SimHost& h, std::int64_t due) {
+        const ToneOutput& t = b.io.tones;
+        if (woken || h.tones.size() != k || t.count == 0) return due;
+        const QueuedTone& last = t.queue[static_cast<std::size_t>(t.count - 1)];
+        if (due != t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1)) return due;  // not playTone's wait
+        woken = true;
+        lateWake = due + late * sim::ms;
+        return lateWake;
+      };
+      b.score("1234", "5678");
+      const std::vector<sim::ToneRecord>& tones = sim::host().tones;
+      ASSERT_EQ(tones.size(), 18u);
+      ASSERT_TRUE(woken);
+
+      // The game's timeline: each tone follows the one before in the player's run, except the
+      // late one when its call came after the tone before had ended.
+      const std::int64_t previousEnd = tones[k - 1].start + stepOffsetNanos(sweepStep);
+      EXPECT_EQ(tones[k].queuedAt, lateWake);
+      const bool newPlayerRun = lateWake >= previousEnd;
+      EXPECT_EQ(newPlayerRun, late >= 2);
+      EXPECT_NEAR(static_cast<double>(tones[k].start),
+                  static_cast<double>(newPlayerRun ? lateWake + stepOffsetNanos(1) : previousEnd), 1.0);
+      for (std::size_t i = 1; i < tones.size(); ++i) {
+        if (i == k) continue;
+        EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start),
+                    static_cast<double>(stepOffsetNanos(sweepStep)), 1.0)
+            << "tone " << i;
+      }
+
+      // What is heard: one run end to end, or two with the late tone beginning the second.
+      const bool heardBreak = late * sim::ms >= toneJoinWindowNanos;
+      EXPECT_EQ(heardBreak, late == 30);
+      std::size_t runFirst = 0;
+      for (std::size_t i = 1; i < tones.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "tone " << i);
+        const bool breaks = heardBreak && i == k;
+        EXPECT_EQ(tones[i].heardFollows, !breaks);
+        if (breaks) {
+          EXPECT_EQ(tones[i].heardStart, tones[i].start);
+          runFirst = i;
+          continue;
+        }
+        EXPECT_NEAR(static_cast<double>(tones[i].heardStart - tones[runFirst].heardStart),
+                    static_cast<double>(stepOffsetNanos(sweepStep * static_cast<std::int64_t>(i - runFirst))), 1.0);
+      }
+    }
   }
 }

@@ -2,10 +2,16 @@
 //
 // A thread of its own opens the device, keeps it and closes it, so that a slow audio server
 // never holds up the screen and the game never waits for sound. The game's thread hands each
-// tone over through a small lock-free ring; the device's callback takes them and renders the
-// schedule a fixed lead behind real time (two buffers and one player step), so that a tone
-// queued now is always known before its first sample is due. Tones of one run are laid end to
-// end in samples; only a run's start is placed by the clock. Before the device is open, and
+// tone over through a small lock-free ring, already placed as the listener is to hear it
+// (heard_runs.h: end to end with the tone before, or a run of its own at a moment of the
+// clock); the device's callback takes them and renders the schedule a fixed lead behind real
+// time. The lead covers the join window, one buffer, a fade and the synthesis' look-ahead, so
+// that a tone joining the one before is always known before that one's end is rendered. Only a
+// run's start is placed by the clock; the tones of a run are laid end to end in samples.
+//
+// After a second in which nothing sounded the device is closed, so that no thread of the sound
+// system wakes while the game is silent; the next tone opens it again (in a few milliseconds,
+// within the lead) and starts where the clock puts it. Before the device is first open, and
 // when none opens, tones are dropped and the game goes on at the same pace, silent.
 //
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
@@ -26,6 +32,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/heard_runs.h"
 #include "host/host.h"
 #include "host/real/audio.h"
 #include "host/tone_render.h"
@@ -35,17 +42,20 @@ namespace {
 constexpr int wantedRate = 48000;
 constexpr int wantedFrames = 480;  // 10 ms
 constexpr std::int64_t nanosPerSecond = 1000000000;
+constexpr std::int64_t leadMarginNanos = 2'000'000;  // for a callback that comes a little late
+constexpr std::int64_t idleCloseNanos = 1'000'000'000;  // silence after which the device closes
+constexpr auto idleCheck = std::chrono::milliseconds(250);
 
 struct ToneEvent {
   bool silence = false;
-  std::int64_t runStart = 0;
-  std::int64_t beginStep = 0;
+  bool follows = false;  // end to end with the tone before
+  std::int64_t at = 0;   // a tone's heard start, or when a silence was asked for
   std::uint16_t steps = 0;
   std::uint16_t divisor = 0;
-  std::int64_t at = 0;  // for a silence: when it was asked for
 };
 
-// Single producer (the game's thread), single consumer (the callback).
+// Single producer (the game's thread), single consumer (the callback; the owner thread while
+// no device is open).
 struct EventRing {
   static constexpr std::uint32_t capacity = 256;
   std::array<ToneEvent, capacity> slots{};
@@ -66,6 +76,7 @@ struct EventRing {
     head.store(h + 1, std::memory_order_release);
     return true;
   }
+  bool empty() const { return head.load(std::memory_order_acquire) == tail.load(std::memory_order_acquire); }
 };
 
 struct Device {
@@ -74,29 +85,25 @@ struct Device {
   std::mutex mutex;
   std::condition_variable changed;
   bool stopRequested = false;
+  bool wakeRequested = false;  // a tone came while the device was closed
   bool ownerDone = false;
 
-  std::atomic<bool> ready{false};     // open and playing: the game may hand tones over
+  std::atomic<bool> ready{false};     // a device was opened: the game may hand tones over
+  std::atomic<bool> awake{false};     // open now, the callback taking what is handed over
+  std::atomic<bool> closing{false};   // about to close: the callback takes nothing more
   std::atomic<bool> fadeNow{false};   // stopping: fade out at once, whatever the clock says
   std::atomic<bool> quiet{true};      // the callback's output is zeros from here on
+  std::atomic<std::int64_t> lastBusy{0};  // when the callback last found anything to play
   std::atomic<std::uint64_t> callbacks{0};
   EventRing events;
+  HeardRuns heard;  // the game's thread's
 
   // The callback's own.
   ToneRenderer renderer;
   int rate = wantedRate;
   int bufferFrames = wantedFrames;
   std::int64_t leadNanos = 0;
-  std::int64_t lastRunStart = INT64_MIN;
-  std::int64_t lastEndStep = 0;
   bool fadeDone = false;
-  std::int64_t zerosBefore = 1 << 20;  // zero samples since the last sound
-
-  // The last onset, published with a sequence count (odd while being written).
-  std::atomic<std::uint64_t> onsetSequence{0};
-  std::atomic<std::uint64_t> onsetCount{0};
-  std::atomic<std::int64_t> onsetNanos{0};
-  std::atomic<int> onsetFrame{0};
 };
 
 std::shared_ptr<Device> current;  // the game's thread's handle; the owner keeps its own
@@ -123,14 +130,6 @@ std::int64_t sampleAt(const Device& d, std::int64_t base, std::int64_t baseTime,
   return base + static_cast<std::int64_t>(samples);
 }
 
-void publishOnset(Device& d, std::int64_t callbackNanos, int frame) {
-  d.onsetSequence.fetch_add(1, std::memory_order_acq_rel);
-  d.onsetNanos.store(callbackNanos, std::memory_order_relaxed);
-  d.onsetFrame.store(frame, std::memory_order_relaxed);
-  d.onsetCount.fetch_add(1, std::memory_order_relaxed);
-  d.onsetSequence.fetch_add(1, std::memory_order_release);
-}
-
 void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   Device& d = *static_cast<Device*>(userdata);
   ToneRenderer& r = d.renderer;
@@ -138,42 +137,28 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   const int frames = length / static_cast<int>(sizeof(float));
   const std::int64_t now = host::monotonicNanos();
   // This buffer's first sample stands for the moment one lead ago.
-  const std::int64_t base = r.outPosition;
+  const std::int64_t base = r.synth.outPosition;
   const std::int64_t baseTime = now - d.leadNanos;
 
   ToneEvent e;
-  while (d.events.pop(e)) {
+  while (!d.closing.load(std::memory_order_acquire) && d.events.pop(e)) {
+    const std::int64_t at = sampleAt(d, base, baseTime, e.at);
     if (e.silence) {
-      cutTones(r, sampleAt(d, base, baseTime, e.at));
-      d.lastRunStart = INT64_MIN;
-      continue;
+      cutTones(r, at);
+    } else {
+      queueTone(r, e.follows, at, e.steps, e.divisor);
     }
-    const bool follows = e.runStart == d.lastRunStart && e.beginStep == d.lastEndStep;
-    const std::int64_t start = e.runStart + stepOffsetNanos(e.beginStep);
-    queueTone(r, follows, sampleAt(d, base, baseTime, start), e.steps, e.divisor);
-    d.lastRunStart = e.runStart;
-    d.lastEndStep = e.beginStep + e.steps;
   }
   if (d.fadeNow.load(std::memory_order_acquire) && !d.fadeDone) {
-    cutTones(r, r.frontier);
+    cutTones(r, r.synth.frontier);
     d.fadeDone = true;
   }
 
   renderTones(r, out, frames);
 
-  bool onset = false;
-  for (int i = 0; i < frames; ++i) {
-    if (out[i] == 0.0f) {
-      ++d.zerosBefore;
-      continue;
-    }
-    if (!onset && d.zerosBefore >= r.fadeFrames) {
-      publishOnset(d, now, i);
-      onset = true;
-    }
-    d.zerosBefore = 0;
-  }
-  d.quiet.store(toneRendererQuiet(r), std::memory_order_release);
+  const bool quiet = toneRendererQuiet(r);
+  if (!quiet) d.lastBusy.store(now, std::memory_order_release);
+  d.quiet.store(quiet, std::memory_order_release);
   d.callbacks.fetch_add(1, std::memory_order_release);
 }
 
@@ -190,6 +175,64 @@ void awaitCallback(std::chrono::milliseconds limit, Condition done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+// Opens the device and starts the callback on a fresh renderer; 0 when none opens.
+SDL_AudioDeviceID openDevice(Device& d) {
+  SDL_AudioSpec want{};
+  want.freq = wantedRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = wantedFrames;
+  want.callback = fill;
+  want.userdata = &d;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device uses, so the callback always
+  // gets mono 48 kHz float buffers of 480 frames.
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (id == 0) return 0;
+  d.rate = have.freq;
+  d.bufferFrames = have.samples;
+  initToneRenderer(d.renderer, d.rate);
+  const std::int64_t bufferNanos = static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate;
+  const std::int64_t lookaheadNanos = static_cast<std::int64_t>(toneLookahead) * nanosPerSecond / d.rate;
+  d.leadNanos = toneJoinWindowNanos + bufferNanos + static_cast<std::int64_t>(toneFadeSeconds * 1e9) +
+                lookaheadNanos + leadMarginNanos;
+  d.fadeDone = false;
+  d.quiet.store(true, std::memory_order_release);
+  d.lastBusy.store(host::monotonicNanos(), std::memory_order_release);
+  d.closing.store(false, std::memory_order_release);
+  d.awake.store(true, std::memory_order_seq_cst);
+  SDL_PauseAudioDevice(id, 0);
+  return id;
+}
+
+// Closes the device if nothing has sounded for a while and nothing waits to be played.
+// Returns true when it closed.
+bool closeIfIdle(Device& d, SDL_AudioDeviceID id) {
+  if (!d.quiet.load(std::memory_order_acquire)) return false;
+  if (host::monotonicNanos() - d.lastBusy.load(std::memory_order_acquire) < idleCloseNanos) return false;
+  SDL_LockAudioDevice(id);  // the callback is not running meanwhile
+  // Marked closed before the ring is looked at, and the game's thread looks at the mark after
+  // handing a tone over: one of the two sees the other, so no tone is left unplayed.
+  d.awake.store(false, std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!d.events.empty() || !toneRendererQuiet(d.renderer)) {
+    d.awake.store(true, std::memory_order_seq_cst);
+    SDL_UnlockAudioDevice(id);
+    return false;
+  }
+  d.closing.store(true, std::memory_order_release);
+  SDL_UnlockAudioDevice(id);
+  SDL_CloseAudioDevice(id);  // it plays out nothing but zeros: no click
+  return true;
+}
+
+// No device opened again: what was handed over meanwhile is not heard.
+void dropEvents(Device& d) {
+  ToneEvent e;
+  while (d.events.pop(e)) {
+  }
+}
+
 void ownDevice(std::shared_ptr<Device> keep) {
   Device& d = *keep;
   SDL_LogSetOutputFunction(quietSdlLog, nullptr);
@@ -200,37 +243,36 @@ void ownDevice(std::shared_ptr<Device> keep) {
   silenceAlsa();
 
   SDL_AudioDeviceID id = 0;
-  if (!stopRequested(d) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{};
-    want.freq = wantedRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = wantedFrames;
-    want.callback = fill;
-    want.userdata = &d;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the device uses, so the callback always
-    // gets mono 48 kHz float buffers of 480 frames.
-    if (!stopRequested(d)) id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id != 0) {
-      d.rate = have.freq;
-      d.bufferFrames = have.samples;
-      initToneRenderer(d.renderer, d.rate);
-      d.leadNanos = 2 * static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate + stepOffsetNanos(1);
-      SDL_PauseAudioDevice(id, 0);
-      d.ready.store(true, std::memory_order_release);
-    }
-  }
+  if (!stopRequested(d) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && !stopRequested(d)) id = openDevice(d);
+  if (id != 0) d.ready.store(true, std::memory_order_release);
 
   if (id == 0) {
     // No device: let SDL go now (its ALSA side takes a tenth of a second to wind down), so
     // that the end of the program does not wait for it.
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SDL_WasInit(0) == 0) SDL_Quit();  // the window may still use SDL
-  }
-  {
     std::unique_lock<std::mutex> lock(d.mutex);
     d.changed.wait(lock, [&] { return d.stopRequested; });
+  } else {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(d.mutex);
+        if (id != 0) {
+          d.changed.wait_for(lock, idleCheck, [&] { return d.stopRequested; });
+        } else {
+          d.changed.wait(lock, [&] { return d.stopRequested || d.wakeRequested; });
+        }
+        if (d.stopRequested) break;
+        d.wakeRequested = false;
+      }
+      if (id == 0) {
+        id = openDevice(d);
+        if (id == 0) dropEvents(d);
+      } else if (closeIfIdle(d, id)) {
+        id = 0;
+        // A tone handed over while it closed found the device marked closed and asked for a wake.
+      }
+    }
   }
   d.ready.store(false, std::memory_order_release);
 
@@ -248,6 +290,9 @@ void ownDevice(std::shared_ptr<Device> keep) {
                     [&] { return d.callbacks.load(std::memory_order_acquire) >= faded + 3; });
     }
     SDL_CloseAudioDevice(id);
+  }
+  d.awake.store(false, std::memory_order_release);
+  if (SDL_WasInit(SDL_INIT_AUDIO)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SDL_WasInit(0) == 0) SDL_Quit();  // the window may still use SDL
   }
@@ -257,10 +302,19 @@ void ownDevice(std::shared_ptr<Device> keep) {
   d.changed.notify_all();
 }
 
-void hand(const ToneEvent& e) {
+void hand(Device& d, const ToneEvent& e) {
+  if (!d.events.push(e)) return;  // full (the callback has stalled): the tone is not heard
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!d.awake.load(std::memory_order_seq_cst)) {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.wakeRequested = true;
+    d.changed.notify_all();
+  }
+}
+
+Device* readyDevice() {
   Device* d = current.get();
-  if (!d || !d->ready.load(std::memory_order_acquire)) return;
-  d->events.push(e);  // full (the callback has stalled): the tone is not heard
+  return d && d->ready.load(std::memory_order_acquire) ? d : nullptr;
 }
 
 }  // namespace
@@ -273,6 +327,12 @@ void start() {
   // standard error unless told otherwise. Set here, while no other thread runs, and only if
   // the user has not asked for a level.
   setenv("PIPEWIRE_DEBUG", "0", 0);
+  // A sound server (PulseAudio, or PipeWire's server for its clients) keeps only one buffer
+  // of ours queued unless told otherwise: on a busy machine the device thread is then too
+  // often late to refill it, and the sound drops out. 30 ms queued rides over that (100 sweeps
+  // with every core busy: 1718 dips in level at 10 ms, about 75 at 30 ms). Not if the user has
+  // chosen a latency.
+  setenv("PULSE_LATENCY_MSEC", "30", 0);
   auto d = std::make_shared<Device>();
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
   // the fatal ones: a fault in them must still reach the handler that restores the terminal
@@ -312,27 +372,7 @@ void stop() {
 
 bool deviceOpen() { return current && current->ready.load(std::memory_order_acquire); }
 
-Onset lastOnset() {
-  Onset o;
-  if (!current) return o;
-  const Device& d = *current;
-  for (;;) {
-    const std::uint64_t before = d.onsetSequence.load(std::memory_order_acquire);
-    if (before % 2 != 0) {
-      std::this_thread::yield();
-      continue;
-    }
-    o.count = d.onsetCount.load(std::memory_order_acquire);
-    o.callbackNanos = d.onsetNanos.load(std::memory_order_acquire);
-    o.frame = d.onsetFrame.load(std::memory_order_acquire);
-    if (d.onsetSequence.load(std::memory_order_relaxed) == before) break;  // not rewritten meanwhile
-  }
-  if (d.ready.load(std::memory_order_acquire)) {  // set once the device is open
-    o.bufferFrames = d.bufferFrames;
-    o.sampleRate = d.rate;
-  }
-  return o;
-}
+bool deviceAwake() { return current && current->awake.load(std::memory_order_acquire); }
 
 }  // namespace audio
 
@@ -340,19 +380,25 @@ namespace host {
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
                 std::uint16_t divisor) {
+  Device* d = readyDevice();
+  if (!d) return;
+  const HeardTone heard = hearTone(d->heard, runStart + stepOffsetNanos(beginStep), steps);
   ToneEvent e;
-  e.runStart = runStart;
-  e.beginStep = beginStep;
+  e.follows = heard.follows;
+  e.at = heard.start;
   e.steps = steps;
   e.divisor = divisor;
-  hand(e);
+  hand(*d, e);
 }
 
 void toneSilence() {
+  Device* d = readyDevice();
+  if (!d) return;
+  hearSilence(d->heard);
   ToneEvent e;
   e.silence = true;
   e.at = monotonicNanos();
-  hand(e);
+  hand(*d, e);
 }
 
 }  // namespace host

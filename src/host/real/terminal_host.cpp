@@ -33,6 +33,12 @@ int savedStderr = -1;  // the terminal, while standard error is kept off it
 // whether it is still there) decodes what it read here too, for the next readKeys.
 TerminalKeys keys;
 
+// The terminal was found empty a moment ago (a wait's select saw nothing to read, or a read
+// took everything there was): the next readInput would only repeat that answer, and skips its
+// read. Only the next one: bytes that come meanwhile are read by the one after, or wake the
+// next select at once.
+bool inputJustEmpty = false;
+
 [[noreturn]] void endBySignal(int sig) { throw ProgramExit{128 + sig, nullptr, sig}; }
 
 // Gives the terminal back, stops (the whole process group, as Ctrl+Z does on a terminal in
@@ -69,9 +75,9 @@ void stopHere(bool wholeGroup) {
   termsig::takeStop();
 }
 
-// Acts on what the signal handlers noted.
+// Acts on what the signal handlers noted. The self-pipe is emptied only where select found
+// it readable: the notes themselves are flags.
 void serviceSignals() {
-  termsig::drain();
   if (const int sig = termsig::pendingTermination()) endBySignal(sig);
   if (termsig::takeStop()) stopHere(false);
   if (termsig::takeContinue()) {  // stopped by someone else
@@ -116,6 +122,82 @@ void restoreAtExit() {
   restoreStderr();
 }
 
+// Without a terminal there is nothing to wait for but the time.
+void sleepUntil(std::int64_t deadline) {
+  if (deadline == host::noDeadline) return;
+  const std::int64_t now = host::monotonicNanos();
+  if (deadline <= now) return;
+  const timespec ts{static_cast<time_t>((deadline - now) / 1000000000), static_cast<long>((deadline - now) % 1000000000)};
+  nanosleep(&ts, nullptr);
+}
+
+// Sleeps in select() on the terminal and the signals' self-pipe until the deadline, keeping
+// blinking text blinking and the escape delay running meanwhile. Returns at the deadline, with
+// a key decoded from what it read (reading also tells a hung-up terminal from input), or to
+// let a signal be acted on.
+void waitOnTerminal(std::int64_t deadline) {
+  serviceSignals();
+  if (!keys.ready.empty()) return;
+  const int wakeFd = termsig::wakeFd();
+  int emptyReads = 0;
+  for (;;) {
+    const std::int64_t now = host::monotonicNanos();
+    {
+      termsig::OutputSection writing;
+      termdisplay::updateBlink(now);
+    }
+    if (now >= deadline) return;
+    // Held bytes become what they are so far when the escape delay runs out.
+    if (now >= escapeDeadline(keys)) {
+      expireEscapeDelay(keys, now);
+      if (!keys.ready.empty()) return;
+    }
+    const std::int64_t wake = std::min({deadline, termdisplay::nextBlinkToggle(now), escapeDeadline(keys)});
+    timeval tv{};
+    timeval* timeout = nullptr;
+    if (wake != host::noDeadline) {
+      const std::int64_t micros = (wake - now + 999) / 1000;  // rounded up: no early wake to spin on
+      tv.tv_sec = static_cast<time_t>(micros / 1000000);
+      tv.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+      timeout = &tv;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
+    FD_SET(wakeFd, &readable);
+    const int ready = select(std::max(STDIN_FILENO, wakeFd) + 1, &readable, nullptr, nullptr, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        serviceSignals();
+        continue;
+      }
+      throw ProgramExit{1, "zeltran: cannot wait for the terminal", 0};
+    }
+    if (FD_ISSET(wakeFd, &readable)) {
+      termsig::drain();
+      serviceSignals();
+    }
+    if (!FD_ISSET(STDIN_FILENO, &readable)) {
+      inputJustEmpty = true;
+      continue;
+    }
+    inputJustEmpty = false;
+    std::uint8_t bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      emptyReads = 0;
+      inputJustEmpty = static_cast<std::size_t>(n) < sizeof bytes;
+      takeBytes(bytes, static_cast<std::size_t>(n));
+      if (!keys.ready.empty()) return;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // Readable again and again with nothing to read: the terminal has hung up. (Once could
+    // be another reader of the same terminal taking the bytes first.)
+    if (++emptyReads >= 3) endBySignal(SIGHUP);
+  }
+}
+
 }  // namespace
 
 namespace realhost {
@@ -143,6 +225,7 @@ bool open(std::string& error) {
     const std::size_t n = termdisplay::takeEarlyInput(typed, sizeof typed);
     if (n > 0) takeBytes(typed, n);
   }
+  inputJustEmpty = false;
   return true;
 }
 
@@ -218,12 +301,20 @@ std::size_t readKeys(PcKey* out, std::size_t capacity) {
   if (!opened) return 0;
   serviceSignals();
   while (keys.ready.empty()) {
+    if (inputJustEmpty) {
+      inputJustEmpty = false;
+      break;
+    }
     // The terminal is set to return at once with what it has (VMIN 0, VTIME 0).
     std::uint8_t bytes[4096];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     takeBytes(bytes, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof bytes) {
+      inputJustEmpty = true;  // it had no more
+      break;
+    }
   }
   expireEscapeDelay(keys, monotonicNanos());
   return takeReadyKeys(keys, out, capacity);
@@ -231,68 +322,10 @@ std::size_t readKeys(PcKey* out, std::size_t capacity) {
 
 void waitUntil(std::int64_t deadline) {
   if (windowhost::active()) return windowhost::waitUntil(deadline);
-  if (!opened) {
-    if (deadline == noDeadline) return;
-    const std::int64_t now = monotonicNanos();
-    if (deadline > now) {
-      timespec ts{static_cast<time_t>((deadline - now) / 1000000000), static_cast<long>((deadline - now) % 1000000000)};
-      nanosleep(&ts, nullptr);
-    }
-    return;
-  }
-  serviceSignals();
-  if (!keys.ready.empty()) return;
-  const int wakeFd = termsig::wakeFd();
-  int emptyReads = 0;
-  for (;;) {
-    const std::int64_t now = monotonicNanos();
-    {
-      termsig::OutputSection writing;
-      termdisplay::updateBlink(now);
-    }
-    if (now >= deadline) return;
-    // Held bytes become what they are so far when the escape delay runs out.
-    if (now >= escapeDeadline(keys)) {
-      expireEscapeDelay(keys, now);
-      if (!keys.ready.empty()) return;
-    }
-    const std::int64_t wake =
-        std::min({deadline, termdisplay::nextBlinkToggle(now), escapeDeadline(keys)});
-    timeval tv{};
-    timeval* timeout = nullptr;
-    if (wake != noDeadline) {
-      const std::int64_t micros = (wake - now + 999) / 1000;  // rounded up: no early wake to spin on
-      tv.tv_sec = static_cast<time_t>(micros / 1000000);
-      tv.tv_usec = static_cast<suseconds_t>(micros % 1000000);
-      timeout = &tv;
-    }
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(STDIN_FILENO, &readable);
-    FD_SET(wakeFd, &readable);
-    const int ready = select(std::max(STDIN_FILENO, wakeFd) + 1, &readable, nullptr, nullptr, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) {
-        serviceSignals();
-        continue;
-      }
-      throw ProgramExit{1, "zeltran: cannot wait for the terminal", 0};
-    }
-    if (FD_ISSET(wakeFd, &readable)) serviceSignals();
-    if (FD_ISSET(STDIN_FILENO, &readable)) {
-      std::uint8_t bytes[4096];
-      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-      if (n > 0) {
-        emptyReads = 0;
-        takeBytes(bytes, static_cast<std::size_t>(n));
-        if (!keys.ready.empty()) return;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      // Readable again and again with nothing to read: the terminal has hung up. (Once could
-      // be another reader of the same terminal taking the bytes first.)
-      if (++emptyReads >= 3) endBySignal(SIGHUP);
-    }
+  if (opened) {
+    waitOnTerminal(deadline);
+  } else {
+    sleepUntil(deadline);
   }
 }
 

@@ -71,7 +71,9 @@ void waitUntil(std::int64_t deadline) {
   sim::arrive(h);
   if (!h.arrived.empty() || !h.keys.ready.empty()) return;
   std::int64_t target = std::min(deadline, escapeDeadline(h.keys));
+  if (target != noDeadline && h.onWake) target = std::max(target, h.onWake(h, target));
   if (!h.script.empty()) target = std::min(target, h.script.front().at);
+  if (h.nextAction) target = std::min(target, h.nextAction());
   if (target == noDeadline || target > h.timeLimit)
     throw std::runtime_error("the simulated program waits with nothing left to happen");
   h.now = std::max(h.now, target);
@@ -100,9 +102,15 @@ void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t ste
   r.divisor = divisor;
   r.steps = steps;
   r.queuedAt = sim::instance.now;
+  const HeardTone heard = hearTone(sim::instance.heard, r.start, steps);
+  r.heardFollows = heard.follows;
+  r.heardStart = heard.start;
   sim::instance.tones.push_back(r);
 }
 
-void toneSilence() { sim::instance.silences.push_back(sim::instance.now); }
+void toneSilence() {
+  sim::instance.silences.push_back(sim::instance.now);
+  hearSilence(sim::instance.heard);
+}
 
 }  // namespace host

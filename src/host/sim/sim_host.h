@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "host/heard_runs.h"
 #include "host/terminal_keys.h"
 
 namespace sim {
@@ -27,6 +28,9 @@ struct ToneRecord {
   std::uint16_t divisor = 0;
   std::uint16_t steps = 0;
   std::int64_t queuedAt = 0;  // when playTone queued it
+  // As the listener hears it (heard_runs.h): end to end with the tone before, and from when.
+  bool heardFollows = false;
+  std::int64_t heardStart = 0;
 };
 
 struct InputChunk {
@@ -42,12 +46,19 @@ struct SimHost {
   TerminalKeys keys;                 // the arrived input decoded
   std::vector<ToneRecord> tones;     // every tone queued, in order
   std::vector<std::int64_t> silences;  // times at which the speaker was cut off
+  HeardRuns heard;                   // for the tone log's heard placement
   TextScreen display;                // what the display shows (cells, width, cursor)
   int presents = 0;
   int suspends = 0;                  // Ctrl+Z presses
   std::int64_t timeLimit = 4 * 3600 * seconds;  // a run that sleeps past this is stuck
   std::function<void(SimHost&)> onPresent;      // called after each screen update
   std::function<void(SimHost&)> onRead;         // called before each read of the input
+  // When a wait that is due to end at a moment (not by input) really ends: a late wake-up.
+  // Unset, or returning the moment itself: on time.
+  std::function<std::int64_t(SimHost&, std::int64_t due)> onWake;
+  // The next moment at which a test acts on the program (as input arriving would, it ends a
+  // wait); unset or noDeadline-like INT64_MAX: none.
+  std::function<std::int64_t()> nextAction;
 };
 
 SimHost& host();

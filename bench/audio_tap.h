@@ -1,0 +1,134 @@
+#pragma once
+// What reaches the audio device, as it reaches it: SDL's disk driver writing into a FIFO that
+// a thread here reads, or (SDL_AUDIODRIVER=pulseaudio) a recording of the sound server's sink
+// through `parec`. Each chunk read is stamped with the monotonic time it arrived, so that a
+// benchmark can tell when a sample reached the device and whether a run of tones has a break.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host.h"
+
+namespace bench {
+
+struct AudioTap {
+  static constexpr int rate = 48000;
+  std::string fifo;
+  FILE* recorder = nullptr;  // parec
+  int fd = -1;
+  std::thread reader;
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::vector<float> samples;                                   // under mutex
+  std::vector<std::pair<std::int64_t, std::int64_t>> arrivals;  // (first sample index, time), under mutex
+
+  // Sets SDL up to write to the tap (or starts the recording); false when that cannot be.
+  bool open() {
+    const char* driver = getenv("SDL_AUDIODRIVER");
+    if (driver && std::strcmp(driver, "pulseaudio") == 0) {
+      const char* sink = getenv("ZELTRAN_BENCH_SINK");  // the null sink's name
+      std::string command = "exec parec --raw --format=float32le --channels=1 --rate=48000 --latency-msec=2 -d ";
+      command += sink ? sink : "@DEFAULT_MONITOR@";
+      command += sink ? ".monitor" : "";
+      recorder = popen(command.c_str(), "r");
+      if (!recorder) return false;
+      fd = fileno(recorder);
+    } else {
+      char name[] = "/tmp/zeltran-tap-XXXXXX";
+      if (!mkdtemp(name)) return false;
+      fifo = std::string(name) + "/audio";
+      if (mkfifo(fifo.c_str(), 0600) != 0) return false;
+      fd = ::open(fifo.c_str(), O_RDWR);  // never sees an end: the device may close and reopen
+      if (fd < 0) return false;
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+      setenv("SDL_DISKAUDIODELAY", "10", 1);
+    }
+    reader = std::thread([this] { run(); });
+    return true;
+  }
+
+  void run() {
+    std::vector<char> buffer(65536);
+    std::size_t carry = 0;  // bytes of a sample split between reads
+    while (!stop.load()) {
+      const ssize_t n = read(fd, buffer.data() + carry, buffer.size() - carry);
+      if (n <= 0) break;
+      const std::int64_t now = host::monotonicNanos();
+      const std::size_t bytes = carry + static_cast<std::size_t>(n);
+      const std::size_t whole = bytes / sizeof(float);
+      std::lock_guard<std::mutex> lock(mutex);
+      arrivals.emplace_back(static_cast<std::int64_t>(samples.size()), now);
+      const std::size_t before = samples.size();
+      samples.resize(before + whole);
+      std::memcpy(samples.data() + before, buffer.data(), whole * sizeof(float));
+      carry = bytes - whole * sizeof(float);
+      std::memmove(buffer.data(), buffer.data() + whole * sizeof(float), carry);
+    }
+  }
+
+  void close() {
+    stop.store(true);
+    if (!fifo.empty() && fd >= 0) {
+      // Wake the reader with a few bytes of its own (the recording wakes it by itself).
+      const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) {
+        const float zeros[4] = {};
+        [[maybe_unused]] ssize_t n = write(w, zeros, sizeof zeros);
+        ::close(w);
+      }
+    }
+    if (reader.joinable()) reader.join();
+    if (recorder) {
+      pclose(recorder);  // parec ends at its next write
+      recorder = nullptr;
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+    fd = -1;
+    if (!fifo.empty()) {
+      unlink(fifo.c_str());
+      rmdir(fifo.substr(0, fifo.rfind('/')).c_str());
+      fifo.clear();
+    }
+  }
+
+  std::int64_t size() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<std::int64_t>(samples.size());
+  }
+
+  // The first sample not zero from `from` on, and the time it arrived; {-1, 0} when none.
+  std::pair<std::int64_t, std::int64_t> firstSound(std::int64_t from) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < static_cast<std::int64_t>(samples.size()); ++i) {
+      if (samples[static_cast<std::size_t>(i)] == 0.0f) continue;
+      std::int64_t at = 0;
+      for (const auto& [first, time] : arrivals) {
+        if (first > i) break;
+        at = time;
+      }
+      return {i, at};
+    }
+    return {-1, 0};
+  }
+
+  std::vector<float> copy() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return samples;
+  }
+};
+
+}  // namespace bench

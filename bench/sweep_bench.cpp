@@ -1,0 +1,168 @@
+// Breaks in runs of tones on a busy machine: 100 lamp sweeps (18 tones of 66 steps each, laid
+// end to end), played through the real host's playTone and waits, as the turn result plays
+// them, into the audio device, while every core is kept busy by stress-ng (when it is
+// installed; --no-load leaves the machine as it is). What reaches the device is recorded
+// (audio_tap.h: SDL's disk driver into a FIFO, or with SDL_AUDIODRIVER=pulseaudio the sound
+// server's sink) and each sweep is looked at: one stretch of sound of exactly its length, at
+// full level throughout. A break is a sweep heard as more than one stretch, a dip in level
+// inside it, or a length that is not its own. Also reported: how late the game's thread woke
+// for its tones, and how many of those wakes were later than the join window.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio_tap.h"
+#include "console/console.h"
+#include "console/game_clock.h"
+#include "console/tone_output.h"
+#include "host/heard_runs.h"
+#include "host/host.h"
+#include "host/real/audio.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int sweeps = 100;
+constexpr int tonesPerSweep = 18;
+constexpr int rate = bench::AudioTap::rate;
+
+pid_t startLoad() {
+  const std::string cpus = std::to_string(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  const char* argv[] = {"stress-ng", "--cpu", cpus.c_str(), "--quiet", nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "stress-ng", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+  return pid;
+}
+
+void stopLoad(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+struct Stretch {
+  std::int64_t first, end;
+};
+
+std::vector<Stretch> stretches(const std::vector<float>& y) {
+  std::vector<Stretch> found;
+  std::int64_t zeros = 1 << 30;
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(y.size()); ++i) {
+    if (y[static_cast<std::size_t>(i)] == 0.0f) {
+      ++zeros;
+      continue;
+    }
+    if (zeros >= 480 || found.empty()) {
+      found.push_back({i, i + 1});
+    } else {
+      found.back().end = i + 1;
+    }
+    zeros = 0;
+  }
+  return found;
+}
+
+// Millisecond windows inside a stretch (away from its fades) whose peak is below full level.
+int dips(const std::vector<float>& y, const Stretch& s) {
+  int n = 0;
+  bool inDip = false;
+  for (std::int64_t i = s.first + 100; i + 48 < s.end - 100; i += 24) {
+    float peak = 0;
+    for (std::int64_t k = i; k < i + 48; ++k) peak = std::max(peak, std::abs(y[static_cast<std::size_t>(k)]));
+    const bool low = peak < 0.2f;
+    if (low && !inDip) ++n;
+    inDip = low;
+  }
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool load = !(argc > 1 && std::strcmp(argv[1], "--no-load") == 0);
+  bench::AudioTap tap;
+  if (!tap.open()) {
+    std::printf("sweep_bench: no tap for the audio device\n");
+    return 1;
+  }
+  audio::start();
+  for (int i = 0; i < 500 && !audio::deviceOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!audio::deviceOpen()) {
+    std::printf("sweep_bench: no audio device opened\n");
+    tap.close();
+    return 1;
+  }
+  const pid_t loadPid = load ? startLoad() : -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  Console io;
+  std::vector<double> lateness;  // ms after the moment each call could go on
+  HeardRuns heard;               // as the device decides what is heard end to end
+  int heardBreaks = 0;
+  for (int s = 0; s < sweeps; ++s) {
+    for (int k = 0; k < tonesPerSweep; ++k) {
+      const int rung = k < 9 ? k : 17 - k;
+      std::int64_t freeAt = -1;
+      const ToneOutput& t = io.tones;
+      if (t.playing && t.count > 0) {
+        const QueuedTone& last = t.queue[static_cast<std::size_t>(t.count - 1)];
+        freeAt = t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1);
+      }
+      playTone(io, static_cast<std::int16_t>(50 * rung + 50), 2.0f);
+      if (freeAt >= 0 && k > 0) lateness.push_back(static_cast<double>(host::monotonicNanos() - freeAt) / 1e6);
+      const QueuedTone& queued = t.queue[static_cast<std::size_t>(t.count - 1)];
+      if (!hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep), queued.steps).follows && k > 0) ++heardBreaks;
+      waitSeconds(io, 0.002f);
+    }
+    // The sweep's end, then a pause as between two turns.
+    host::waitUntil(host::monotonicNanos() + stepOffsetNanos(2 * 66) + 300'000'000);
+  }
+  silenceTones(io.tones);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  stopLoad(loadPid);
+  audio::stop();
+  tap.close();
+
+  const std::vector<float> y = tap.copy();
+  const std::vector<Stretch> found = stretches(y);
+  const double expected = tonesPerSweep * 66 * 2048.0 * rate / 1193182.0;
+  int breaks = 0, wrongLength = 0, dipCount = 0;
+  for (const Stretch& s : found) {
+    const int d = dips(y, s);
+    dipCount += d;
+    if (std::abs(static_cast<double>(s.end - s.first) - expected) > 2.0) ++wrongLength;
+  }
+  breaks = std::max(0, static_cast<int>(found.size()) - sweeps) + dipCount;
+  std::sort(lateness.begin(), lateness.end());
+  const auto at = [&](double p) {
+    return lateness.empty() ? 0.0 : lateness[std::min(lateness.size() - 1, static_cast<std::size_t>(p * static_cast<double>(lateness.size())))];
+  };
+  const long overWindow = std::count_if(lateness.begin(), lateness.end(),
+                                        [](double ms) { return ms * 1e6 >= toneJoinWindowNanos; });
+  const long overStep = std::count_if(lateness.begin(), lateness.end(),
+                                      [](double ms) { return ms * 1e6 >= stepOffsetNanos(1); });
+  std::printf("%d sweeps (%d tone boundaries) through %s%s\n", sweeps, sweeps * (tonesPerSweep - 1),
+              getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "?",
+              loadPid > 0 ? ", every core busy (stress-ng)" : ", no added load");
+  std::printf("  stretches of sound: %zu (expected %d); stretches not of a sweep's length: %d; dips: %d\n",
+              found.size(), sweeps, wrongLength, dipCount);
+  std::printf("  breaks: %d, of which %d where the wakes of one sweep had added up to the join window\n", breaks,
+              heardBreaks);
+  std::printf("  game thread's wake after the moment a tone call could go on, ms: median %.2f  p99 %.2f  max %.2f;"
+              " %ld of %zu later than the join window (%.0f ms), %ld later than one step (each of these a new run"
+              " of the player)\n",
+              at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6, overStep);
+  return 0;
+}
