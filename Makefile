@@ -4,7 +4,7 @@ PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev li
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-build bench fuzz clean install
+.PHONY: all deps build run test test-build bench fuzz clean install web serve-web
 
 all: build
 
@@ -45,8 +45,18 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
 
+# The game as a static web page, built with Emscripten; serve-web shows it on this machine.
+EMSDK_ENV := NODE_PATH=/usr/share/nodejs
+web: deps
+	$(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release
+	$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
+
+serve-web: web
+	@echo "Open http://127.0.0.1:8000/ (Ctrl+C stops the server)"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+
 install: build
 	cmake --install build
 
 clean:
-	rm -rf build build-test build-fuzz build-bench
+	rm -rf build build-test build-fuzz build-bench build-web
