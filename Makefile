@@ -4,7 +4,7 @@ PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev li
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-build bench fuzz clean install web serve-web
+.PHONY: all deps build run test test-build bench fuzz clean install
 
 all: build
 
@@ -47,6 +47,7 @@ bench: deps
 
 # The game as a static web page, built with Emscripten; serve-web shows it on this machine.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs
+.PHONY: web serve-web
 web: deps
 	$(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release
 	$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
@@ -59,4 +60,4 @@ install: build
 	cmake --install build
 
 clean:
-	rm -rf build build-test build-fuzz build-bench build-web
+	rm -rf build build-test build-fuzz build-bench
