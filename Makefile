@@ -1,6 +1,7 @@
 # ZELTRAN. `make run` plays, `make test` runs every test; both install what is missing first.
 PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libbenchmark-dev \
-            tmux faketime clang libclang-rt-dev man-db
+            tmux faketime clang libclang-rt-dev man-db zlib1g-dev libpng-dev console-data \
+            xvfb xdotool x11-apps imagemagick ncurses-term
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -32,12 +33,13 @@ test-build: deps
 test: test-build fuzz
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-# The key decoder under libFuzzer, for a bounded number of runs.
+# The key decoder under libFuzzer, for a bounded number of runs, from the seeds in
+# tests/fuzz/corpus (what it finds goes to build-fuzz/corpus).
 fuzz: deps
-	mkdir -p build-fuzz
+	mkdir -p build-fuzz/corpus
 	clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined \
-	  src/console/key_decoder.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
-	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=64 -seed=1
+	  src/host/key_decoder.cpp src/host/cp437.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
+	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=128 -seed=1 build-fuzz/corpus tests/fuzz/corpus
 
 # Benchmarks on a Release build of their own (with the test programs some of them drive).
 bench: deps

@@ -45,9 +45,10 @@ int hostChild(int reportFd) {
     int step = 0;
     int variant = 0;
     for (;;) {
-      std::uint8_t command = 0;
+      PcKey key;
       host::waitUntil(host::noDeadline);
-      if (host::readInput(&command, 1) == 0) continue;
+      if (host::readKeys(&key, 1) == 0) continue;
+      const std::uint8_t command = key.code;
       ++step;
       const int row = 2 + (step * 7) % 22;
       const int column = 3 + (step * 11) % 35;

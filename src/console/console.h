@@ -1,11 +1,11 @@
 #pragma once
 // The machine the game runs on: one screen, one set of key traps, one keyboard, one speaker
 // and one random generator, created at start and living until the program ends.
+#include "console/key_trap.h"
 #include "console/keyboard.h"
 #include "console/random_source.h"
 #include "console/text_screen.h"
 #include "console/tone_output.h"
-#include "flow/key_trap.h"
 
 struct Console {
   TextScreen screen;

@@ -58,11 +58,9 @@ void waitSeconds(Console& io, float d) {
 void pauseSeconds(Console& io, std::int32_t n) {
   const std::int32_t q = n / 5 + (n % 5 >= 3 ? 1 : 0);
   const std::int64_t ticks = 18 * static_cast<std::int64_t>(n) + q;
-  // Keys typed before the pause are not key presses during it; that includes the key whose
-  // first bytes are held waiting for the rest of their sequence (or for the escape delay).
+  // Keys typed before the pause are not key presses during it.
   serviceKeyboard(io);
-  const std::uint32_t keysBefore =
-      io.keyboard.keyDowns + (decoderIncomplete(io.keyboard.decoder) ? 1 : 0);
+  const std::uint32_t keysBefore = io.keyboard.keyDowns;
   const std::int64_t tod = host::timeOfDayNanos();
   const std::int64_t end = host::monotonicNanos() + (tickStart(tickAt(tod) + ticks) - tod);
   while (host::monotonicNanos() < end) {

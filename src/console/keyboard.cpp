@@ -1,18 +1,14 @@
 #include "console/keyboard.h"
 
-#include <algorithm>
-
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "host/host.h"
 
 namespace {
 
-constexpr std::uint8_t ctrlC = 3;
-constexpr std::uint8_t ctrlZ = 26;
-
 void store(Keyboard& k, const PcKey& key) {
-  if (k.count == typeAheadCapacity) return;  // full: the PC drops the key too
+  if (key.code == 0 && key.scan == 0) return;  // a key that gives nothing leaves nothing to read
+  if (k.count == typeAheadCapacity) return;  // full: the key is dropped, as on the PC
   k.typeAhead[static_cast<std::size_t>((k.head + k.count) % typeAheadCapacity)] = key;
   ++k.count;
 }
@@ -20,41 +16,22 @@ void store(Keyboard& k, const PcKey& key) {
 void route(Console& io, const PcKey& key) {
   Keyboard& k = io.keyboard;
   ++k.keyDowns;
-  if (key.code == ctrlC) {
+  if (key.ctrlBreak) {
     k.count = 0;
     throw ProgramExit{0, "*Break*", 0};
-  }
-  if (key.code == ctrlZ) {
-    host::suspend();
-    return;
   }
   if (key.functionKey != 0 && noteKeyDown(io.traps, key.functionKey)) return;
   store(k, key);
 }
 
-void routeDecoded(Console& io) {
-  Keyboard& k = io.keyboard;
-  for (const PcKey& key : k.decoded) route(io, key);
-  k.decoded.clear();
-}
-
 }  // namespace
 
 void serviceKeyboard(Console& io) {
-  Keyboard& k = io.keyboard;
-  std::uint8_t bytes[256];
+  PcKey keys[64];
   for (;;) {
-    const std::size_t n = host::readInput(bytes, sizeof bytes);
-    if (n == 0) break;
-    for (std::size_t i = 0; i < n; ++i) {
-      decodeByte(k.decoder, bytes[i], k.decoded);
-      routeDecoded(io);
-    }
-    if (decoderIncomplete(k.decoder)) k.heldSince = host::monotonicNanos();
-  }
-  if (decoderIncomplete(k.decoder) && host::monotonicNanos() - k.heldSince >= escapeDelayNanos) {
-    decodeTimeout(k.decoder, k.decoded);
-    routeDecoded(io);
+    const std::size_t n = host::readKeys(keys, std::size(keys));
+    for (std::size_t i = 0; i < n; ++i) route(io, keys[i]);
+    if (n < std::size(keys)) break;
   }
 }
 
@@ -66,8 +43,6 @@ bool takeKey(Keyboard& k, PcKey& key) {
   return true;
 }
 
-void idleUntil(Console& io, std::int64_t deadline) {
-  if (decoderIncomplete(io.keyboard.decoder))
-    deadline = std::min(deadline, io.keyboard.heldSince + escapeDelayNanos);
-  host::waitUntil(deadline);
-}
+bool keysWaiting(const Keyboard& k) { return k.count != 0; }
+
+void idleUntil(Console&, std::int64_t deadline) { host::waitUntil(deadline); }

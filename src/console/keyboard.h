@@ -1,35 +1,34 @@
 #pragma once
-// The keyboard side: reads what the terminal sent, decodes it into PC keys, hands trapped
-// function keys to the traps and stores the others in the type-ahead buffer that readKey
-// reads, oldest first.
+// The keyboard side: takes the keys that went down from the host, hands trapped function keys
+// to the traps and stores the others in the type-ahead buffer that readKey reads, oldest
+// first.
 #include <array>
 #include <cstdint>
-#include <vector>
 
-#include "console/key_decoder.h"
+#include "host/pc_key.h"
 
 struct Console;
 
-inline constexpr int typeAheadCapacity = 15;  // the PC keyboard buffer's size
-inline constexpr std::int64_t escapeDelayNanos = 25'000'000;
+// Keys typed ahead, waiting to be read: the PC kept 15; this keeps whatever a person can type
+// while the game is busy (the title, the sweeps, the menus), and drops keys beyond it (a
+// pasted text) without harm.
+inline constexpr int typeAheadCapacity = 256;
 
 struct Keyboard {
-  KeyDecoder decoder;
-  std::int64_t heldSince = 0;  // monotonic time of the last byte while a sequence is incomplete
   std::array<PcKey, typeAheadCapacity> typeAhead{};
   int head = 0;
   int count = 0;
   std::uint32_t keyDowns = 0;  // every key that went down, trapped or not
-  std::vector<PcKey> decoded;  // scratch
 };
 
-// Reads and routes everything that has arrived. Ctrl+C (the PC's Ctrl+Break) ends the program
-// with "*Break*"; Ctrl+Z suspends it.
+// Reads and routes every key that went down. Ctrl+Break ends the program with "*Break*".
 void serviceKeyboard(Console& io);
 
 // Takes the oldest key of the type-ahead buffer; false when it is empty.
 bool takeKey(Keyboard& keyboard, PcKey& key);
 
-// Sleeps in the host until the deadline or until input arrives, shortened to the escape
-// delay while a sequence is incomplete.
+// Keys wait in the type-ahead buffer.
+bool keysWaiting(const Keyboard& keyboard);
+
+// Sleeps in the host until the deadline or until a key can be read.
 void idleUntil(Console& io, std::int64_t deadline);

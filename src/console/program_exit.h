@@ -1,12 +1,5 @@
 #pragma once
-// How the program ends from deep inside: thrown, caught once at the top, where every end
-// silences the speaker and restores the screen before the process exits.
-
-struct ProgramExit {
-  int status = 0;               // the process exit status
-  const char* message = nullptr;  // a line shown on the restored terminal, or none
-  int signal = 0;               // a signal that ended the program, raised again after restoring
-};
+#include "host/program_exit.h"
 
 // An operation got an argument outside its range.
 [[noreturn]] void illegalFunctionCall();

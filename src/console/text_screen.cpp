@@ -42,7 +42,6 @@ void endLine(TextScreen& s) {
   } else {
     ++s.cursorRow;
   }
-  s.damage.cursor = true;
 }
 
 void writeChar(TextScreen& s, std::uint8_t code) {
@@ -50,7 +49,6 @@ void writeChar(TextScreen& s, std::uint8_t code) {
   s.cells[s.cursorRow][s.cursorColumn] = ScreenCell{code, attributeOf(s.currentColor)};
   markCell(s, s.cursorRow, s.cursorColumn);
   ++s.cursorColumn;
-  s.damage.cursor = true;
 }
 
 void writeText(TextScreen& s, std::string_view text, bool endAfter) {
@@ -88,7 +86,20 @@ void clearDamage(TextScreen& s) {
   s.damage.from.fill(0);
   s.damage.to.fill(0);
   s.damage.whole = false;
-  s.damage.cursor = false;
+}
+
+ScreenDamage applyDamage(const TextScreen& s, ScreenCells& mirror, bool whole) {
+  ScreenDamage applied = s.damage;
+  applied.whole = applied.whole || whole;
+  if (applied.whole) {
+    mirror = s.cells;
+    return applied;
+  }
+  for (std::size_t r = 1; r <= screenRows; ++r) {
+    if (applied.from[r] == 0) continue;
+    for (int c = applied.from[r]; c <= applied.to[r]; ++c) mirror[r][c] = s.cells[r][c];
+  }
+  return applied;
 }
 
 const ScreenCell& cellAt(const TextScreen& screen, int row, int column) {
@@ -118,7 +129,6 @@ void clearScreen(TextScreen& s) {
   blankRow(s, screenRows, attribute);
   s.cursorRow = s.printTop;
   s.cursorColumn = 1;
-  s.damage.cursor = true;
   hand(s);
 }
 
@@ -133,20 +143,17 @@ void moveTo(TextScreen& s, int row, int column) {
   if (!rowOk || column < 1 || column > s.columns) illegalFunctionCall();
   s.cursorRow = row;
   s.cursorColumn = column;
-  s.damage.cursor = true;
   hand(s);
 }
 
 void moveTo(TextScreen& s, int row, int column, bool cursorVisible) {
   s.cursorVisible = cursorVisible;
-  s.damage.cursor = true;
   moveTo(s, row, column);
 }
 
 void moveToColumn(TextScreen& s, int column) {
   if (column < 1 || column > s.columns) illegalFunctionCall();
   s.cursorColumn = column;
-  s.damage.cursor = true;
   hand(s);
 }
 
@@ -178,7 +185,6 @@ void setPrintRegion(TextScreen& s, int top, int bottom) {
   s.printBottom = bottom;
   s.cursorRow = top;
   s.cursorColumn = 1;
-  s.damage.cursor = true;
   hand(s);
 }
 
@@ -187,7 +193,6 @@ void resetPrintRegion(TextScreen& s) {
   s.printBottom = screenRows;
   s.cursorRow = 1;
   s.cursorColumn = 1;
-  s.damage.cursor = true;
   hand(s);
 }
 
@@ -199,6 +204,5 @@ void restoreScreen(TextScreen& s) {
     s.cursorColumn = 1;
   }
   s.cursorVisible = true;
-  s.damage.cursor = true;
   hand(s);
 }

@@ -19,17 +19,19 @@ struct ScreenCell {
 inline constexpr int screenRows = 25;
 inline constexpr int maxColumns = 80;
 
+// The cells of a screen, [row][column], both from 1.
+using ScreenCells = std::array<std::array<ScreenCell, maxColumns + 1>, screenRows + 1>;
+
 // Which cells changed since the display last saw the screen: per row, a span of columns.
 struct ScreenDamage {
   std::array<std::uint8_t, screenRows + 1> from{};  // first changed column, 0 = row clean
   std::array<std::uint8_t, screenRows + 1> to{};    // last changed column
-  bool whole = true;   // everything, e.g. after a change of width
-  bool cursor = true;  // the cursor's visibility or place changed
+  bool whole = true;  // everything, e.g. after a change of width
 };
 
 struct TextScreen {
   int columns = 80;
-  std::array<std::array<ScreenCell, maxColumns + 1>, screenRows + 1> cells{};  // [row][column], from 1
+  ScreenCells cells{};
   int cursorRow = 1;
   int cursorColumn = 1;  // columns + 1: past the end of the line
   bool cursorVisible = false;
@@ -44,6 +46,11 @@ struct TextScreen {
 
 // The display has taken the changes.
 void clearDamage(TextScreen& screen);
+
+// Copies the cells that changed since the last clearDamage into a display's copy of them and
+// returns what that was: every cell when the damage is whole or when `whole` asks for it (a
+// copy that holds nothing yet, or one of another width), else each row's changed span.
+ScreenDamage applyDamage(const TextScreen& screen, ScreenCells& mirror, bool whole = false);
 
 const ScreenCell& cellAt(const TextScreen& screen, int row, int column);
 std::uint8_t attributeOf(ScreenColor color);

@@ -4,22 +4,31 @@
 
 #include "console/game_clock.h"
 #include "console/lamp_board.h"
+#include "console/steps.h"
 #include "play/guess_entry.h"
 
 static_assert(rightsNotice.size() == 20);
 
 namespace {
 
-void moveToMarker(TextScreen& s, const GameState& g) {
-  moveTo(s, boardRow(digitCount(g)), labelColumn);
+struct Label {
+  int row;
+  int column;
+  std::string_view text;
+};
+
+// The keys and what they do, at the right edge beside the board.
+constexpr Label keyLabels[] = {
+    {10, 37, "<F1>"}, {11, 35, "CHANGE"}, {12, 36, "LEVEL"}, {14, 37, "<F5>"},
+    {15, 36, "START"}, {17, 37, "<SP>"},  {18, 37, "QUIT"},
+};
+
+void moveToMarker(Console& io, const GameState& g) {
+  moveTo(io, boardRow(digitCount(g)), labelColumn);
 }
 
-void printLabel(Console& io, int row, int column, std::string_view text) {
-  moveTo(io.screen, row, column);
-  checkEvents(io);
-  printText(io.screen, text, true);
-  checkEvents(io);
-}
+// What the marker shows: the code length.
+std::int16_t codeLength(const GameState& g) { return static_cast<std::int16_t>(digitCount(g)); }
 
 }  // namespace
 
@@ -30,61 +39,33 @@ std::int16_t waitingTonePitch(float r) {
 }
 
 FlowStep runLevelSelection(GameState& g, Console& io) {
-  TextScreen& s = io.screen;
   // The full board: every rung active, whatever the chosen skill.
   g.savedSkill = g.skill;
   g.skill = 7;
   checkEvents(io);
-  clearScreen(s);
-  checkEvents(io);
-  drawBoard(s, g.skill);
-  checkEvents(io);
-  moveTo(s, 24, 1);
-  checkEvents(io);
-  printText(s, rightsNotice, true);
-  checkEvents(io);
-  tabTo(s, 21);
-  checkEvents(io);
-  printText(s, "QUILLBRIDGE SOFTWARE", false);  // ends in column 40: no scroll
-  checkEvents(io);
+  clearScreen(io);
+  drawBoard(io, g.skill);
+  printAt(io, 24, 1, rightsNotice, true);
+  tabTo(io, 21);
+  printText(io, "QUILLBRIDGE SOFTWARE", false);  // ends in column 40: no scroll
   g.skill = g.savedSkill;
   checkEvents(io);
 
-  moveTo(s, 10, 1);
-  checkEvents(io);
-  printText(s, "SKILL", true);
-  checkEvents(io);
-  printText(s, " ", false);
-  checkEvents(io);
-  printNumber(s, g.skill, true);
-  checkEvents(io);
+  printAt(io, 10, 1, "SKILL", true);
+  printText(io, " ", false);
+  printNumber(io, g.skill, true);
+  for (const Label& label : keyLabels) printAt(io, label.row, label.column, label.text, true);
 
-  printLabel(io, 10, 37, "<F1>");
-  printLabel(io, 11, 35, "CHANGE");
-  printLabel(io, 12, 36, "LEVEL");
-  printLabel(io, 14, 37, "<F5>");
-  printLabel(io, 15, 36, "START");
-  printLabel(io, 17, 37, "<SP>");
-  printLabel(io, 18, 37, "QUIT");
-
-  setColor(s, 31);
-  checkEvents(io);
-  moveToMarker(s, g);
-  checkEvents(io);
-  printNumber(s, static_cast<std::int16_t>(digitCount(g)), true);
-  checkEvents(io);
+  setColor(io, 31);
+  moveToMarker(io, g);
+  printNumber(io, codeLength(g), true);
 
   seedRandom(io.random, static_cast<double>(secondsSinceMidnight()));
   checkEvents(io);
-
-  setKeyHandler(io.traps, 1, [&g, &io] { skillKeyHandler(g, io); });
-  checkEvents(io);
-  setKeyHandler(io.traps, 5, [&g] { startKeyHandler(g); });
-  checkEvents(io);
-  enableKeyTrap(io.traps, 1);
-  checkEvents(io);
-  enableKeyTrap(io.traps, 5);
-  checkEvents(io);
+  setKeyHandler(io, 1, [&g, &io] { skillKeyHandler(g, io); });
+  setKeyHandler(io, 5, [&g] { startKeyHandler(g); });
+  enableKeyTrap(io, 1);
+  enableKeyTrap(io, 5);
   g.startRequested = 0;
   checkEvents(io);
 
@@ -104,26 +85,18 @@ FlowStep runLevelSelection(GameState& g, Console& io) {
 }
 
 void skillKeyHandler(GameState& g, Console& io) {
-  TextScreen& s = io.screen;
   // The old marker becomes a steady label again.
-  moveToMarker(s, g);
-  checkEvents(io);
-  setColor(s, 14);
-  checkEvents(io);
-  printNumber(s, static_cast<std::int16_t>(digitCount(g)), true);
-  checkEvents(io);
+  moveToMarker(io, g);
+  setColor(io, 14);
+  printNumber(io, codeLength(g), true);
   ++g.skill;
   if (g.skill == 8) g.skill = 1;
   checkEvents(io);
-  moveTo(s, 11, 2);
-  checkEvents(io);
-  printNumber(s, g.skill, true);
-  checkEvents(io);
-  setColor(s, 31);
-  checkEvents(io);
-  moveToMarker(s, g);
-  checkEvents(io);
-  printNumber(s, static_cast<std::int16_t>(digitCount(g)), true);
+  moveTo(io, 11, 2);
+  printNumber(io, g.skill, true);
+  setColor(io, 31);
+  moveToMarker(io, g);
+  printNumber(io.screen, codeLength(g), true);  // last: the check that ran the handler follows
 }
 
 void startKeyHandler(GameState& g) { toggleFlag(g.startRequested); }

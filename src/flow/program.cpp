@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "console/lamp_board.h"
+#include "console/steps.h"
 #include "flow/level_selection.h"
 #include "flow/replay_menu.h"
 #include "flow/title.h"
@@ -11,27 +11,19 @@
 #include "play/secret.h"
 
 void startNewGame(GameState& g, Console& io) {
-  disableKeyTrap(io.traps, 5);
-  checkEvents(io);
-  disableKeyTrap(io.traps, 1);
-  checkEvents(io);
-  clearScreen(io.screen);
-  checkEvents(io);
-  drawBoard(io.screen, g.skill);
-  checkEvents(io);
+  disableKeyTrap(io, 5);
+  disableKeyTrap(io, 1);
+  clearScreen(io);
+  drawBoard(io, g.skill);
   generateSecret(g, io.random);
   checkEvents(io);
 }
 
 void exitProgram(GameState&, Console& io) {
-  resetPrintRegion(io.screen);
-  checkEvents(io);
-  clearScreen(io.screen);
-  checkEvents(io);
-  setColumns(io.screen, 80);
-  checkEvents(io);
-  setColor(io.screen, 7);
-  checkEvents(io);
+  resetPrintRegion(io);
+  clearScreen(io);
+  setColumns(io, 80);
+  setColor(io, 7);
   throw ProgramExit{0, nullptr, 0};
 }
 

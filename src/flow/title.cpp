@@ -1,6 +1,7 @@
 #include "flow/title.h"
 
 #include "console/game_clock.h"
+#include "console/steps.h"
 
 namespace {
 
@@ -14,6 +15,11 @@ constexpr std::string_view slogan = "I AM PROGRAMMED TO BEAT YOU";
 
 static_assert(blockBar.size() == 40 && companyBanner.size() == 40 && presentsBanner.size() == 40);
 static_assert(slogan.size() == 27);
+
+// Character k of a text (from 1), as a text of its own.
+std::string_view character(std::string_view text, int k) {
+  return text.substr(static_cast<std::size_t>(k - 1), 1);
+}
 
 // The texts are kept in GameState::secret while they are revealed.
 void revealInto(GameState& g, Console& io, std::string_view text) {
@@ -39,24 +45,17 @@ int sparkleColumn(int row, int position) {
 }
 
 void revealLine(Console& io, std::string_view text, int row) {
-  TextScreen& s = io.screen;
   for (int c = 40; c >= 1; --c) {
-    moveTo(s, row, c, false);
-    checkEvents(io);
-    printText(s, text.substr(static_cast<std::size_t>(c - 1), 1), true);
-    checkEvents(io);
+    moveTo(io, row, c, false);
+    printText(io, character(text, c), true);
     waitSeconds(io, 0.0004f);
   }
 }
 
 void runTitleSequence(GameState& g, Console& io) {
-  TextScreen& s = io.screen;
-  setColumns(s, 40);
-  checkEvents(io);
-  clearScreen(s);
-  checkEvents(io);
-  setColor(s, 4);
-  checkEvents(io);
+  setColumns(io, 40);
+  clearScreen(io);
+  setColor(io, 4);
 
   g.revealRow = 9;
   revealInto(g, io, blockBar);
@@ -67,49 +66,31 @@ void runTitleSequence(GameState& g, Console& io) {
 
   pauseSeconds(io, 2);
   checkEvents(io);
-  setColor(s, 7);
-  checkEvents(io);
+  setColor(io, 7);
 
+  // Each banner letter in turn becomes a star, then a blank.
   for (g.loopIndex = 0; g.loopIndex < sparkleSteps; ++g.loopIndex) {
     g.sparkleRow = static_cast<std::int16_t>(sparkleList[2 * g.loopIndex]);
     g.sparklePos = static_cast<std::int16_t>(sparkleList[2 * g.loopIndex + 1]);
     const int column = sparkleColumn(g.sparkleRow, g.sparklePos);
     checkEvents(io);
-    moveTo(s, g.sparkleRow, column);
-    checkEvents(io);
-    printText(s, "*", true);
-    checkEvents(io);
+    printAt(io, g.sparkleRow, column, "*", true);
     waitSeconds(io, 0.002f);
-    moveTo(s, g.sparkleRow, column);
-    checkEvents(io);
-    printText(s, " ", true);
-    checkEvents(io);
+    printAt(io, g.sparkleRow, column, " ", true);
   }
 
-  setColor(s, 14);
-  checkEvents(io);
-  moveTo(s, 1, 17);
-  checkEvents(io);
-  printText(s, titleWord, true);
-  checkEvents(io);
+  setColor(io, 14);
+  printAt(io, 1, 17, titleWord, true);
 
   g.secret = Text(slogan);
   checkEvents(io);
-  setColor(s, 1);
-  checkEvents(io);
+  setColor(io, 1);
   // From both ends toward the middle: character k lands in column k + 6.
   for (g.loopIndex = 1; g.loopIndex <= 14; ++g.loopIndex) {
-    const std::string_view text = g.secret;
-    moveTo(s, 2, g.loopIndex + 6);
-    checkEvents(io);
-    printText(s, text.substr(static_cast<std::size_t>(g.loopIndex - 1), 1), true);
-    checkEvents(io);
-    moveTo(s, 2, 34 - g.loopIndex);
-    checkEvents(io);
-    printText(s, text.substr(static_cast<std::size_t>(28 - g.loopIndex - 1), 1), true);
-    checkEvents(io);
+    printAt(io, 2, g.loopIndex + 6, character(g.secret, g.loopIndex), true);
+    printAt(io, 2, 34 - g.loopIndex, character(g.secret, 28 - g.loopIndex), true);
     waitSeconds(io, 0.01f);
   }
 
-  setPrintRegion(s, 3, 25);
+  setPrintRegion(io.screen, 3, 25);  // the last step: the flow's check follows
 }

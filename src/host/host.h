@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/pc_key.h"
+
 struct TextScreen;
 
 // The speaker's timeline is counted in player steps of 2048 periods of the PC timer's
@@ -27,24 +29,23 @@ std::int64_t monotonicNanos();
 // The local time of day, in nanoseconds since local midnight (0 to 86400e9 - 1).
 std::int64_t timeOfDayNanos();
 
-// Bytes typed on the keyboard since the last call, as the terminal sent them. Never blocks;
-// returns 0 when nothing is waiting.
-std::size_t readInput(std::uint8_t* buffer, std::size_t capacity);
+// Keys that went down since the last call, oldest first, at most capacity; never blocks.
+// Every key going down is reported exactly once, including keys that give nothing (code 0,
+// scan 0), so that "a key went down" can be counted; terminal reports that are not keys
+// are never reported. A request to suspend the program (Ctrl+Z on a terminal) is acted on
+// inside the host and is not a key.
+std::size_t readKeys(PcKey* out, std::size_t capacity);
 
-// Sleeps until the monotonic deadline (noDeadline: no limit), or until input can be read.
+// Sleeps until the monotonic deadline (noDeadline: no limit), or until a key can be read.
 // May return earlier; callers re-check what they wait for. The host does its own
-// housekeeping meanwhile (blinking text, a resized terminal). A request to terminate the
-// program (a signal) ends the wait by throwing ProgramExit.
+// housekeeping meanwhile (blinking text, a resized terminal, an escape delay running out).
+// A request to terminate the program (a signal) ends the wait by throwing ProgramExit.
 inline constexpr std::int64_t noDeadline = INT64_MAX;
 void waitUntil(std::int64_t deadline);
 
 // Shows what changed on the screen since the last call (its damage, which this clears), so
 // that it is on the display when this returns.
 void present(TextScreen& screen);
-
-// The player asked to suspend the program (Ctrl+Z): give the terminal back, stop, and redraw
-// everything on return.
-void suspend();
 
 // The speaker. Tones are placed on a timeline of player steps (2048 / 1,193,182 s) counted
 // from runStart (a monotonicNanos() value); a run's tones follow each other without a gap.

@@ -1,6 +1,9 @@
 #include "play/guess_entry.h"
 
+#include <optional>
+
 #include "console/game_clock.h"
+#include "console/steps.h"
 #include "console/tone_output.h"
 #include "play/secret.h"
 #include "play/turn_result.h"
@@ -33,7 +36,7 @@ void waitForKey(GameState& g, Console& io) {
       checkEvents(io);
       g.reminderDeadline = secondsSinceMidnight() + reminderInterval;
       checkEvents(io);
-    } else if (g.keyText.empty() && io.keyboard.count == 0) {
+    } else if (g.keyText.empty() && !keysWaiting(io.keyboard)) {
       // Nothing can change before the next tick of the clock or the next byte of input.
       idleUntil(io, nextTickDeadline());
       checkEvents(io);
@@ -41,8 +44,29 @@ void waitForKey(GameState& g, Console& io) {
   }
 }
 
-TurnEnd runKeyLoop(GameState& g, Console& io) {
+// Acts on the key of keyCode: submits, erases, types, gives up or refuses. The first test that
+// holds decides. Returns how the turn ended, if the key ended it.
+std::optional<TurnEnd> actOnKey(GameState& g, Console& io) {
   const int n = digitCount(g);
+  if (g.cursorPos > n && g.keyCode == keyEnter) return TurnEnd::Submitted;
+  if (g.cursorPos != 1 && g.keyCode == keyBackspace) {
+    --g.cursorPos;
+    g.guess[static_cast<std::size_t>(g.cursorPos - 1)] = ' ';
+  } else if (g.cursorPos <= n && g.keyCode >= '0' && g.keyCode <= '9') {
+    g.guess[static_cast<std::size_t>(g.cursorPos - 1)] = static_cast<char>(g.keyCode);
+    ++g.cursorPos;
+  } else if (g.keyCode == keyEscape) {
+    giveUp(g, io);
+    checkEvents(io);
+    return TurnEnd::GivenUp;
+  } else {
+    refuseKey(io);
+  }
+  checkEvents(io);
+  return std::nullopt;
+}
+
+TurnEnd runKeyLoop(GameState& g, Console& io) {
   for (;;) {
     waitForKey(g, io);
     if (g.keyText.size() != 1) {
@@ -51,27 +75,9 @@ TurnEnd runKeyLoop(GameState& g, Console& io) {
     } else {
       g.keyCode = static_cast<std::uint8_t>(g.keyText[0]);
       checkEvents(io);
-      if (g.cursorPos > n && g.keyCode == keyEnter) {
-        return TurnEnd::Submitted;
-      } else if (g.cursorPos != 1 && g.keyCode == keyBackspace) {
-        --g.cursorPos;
-        g.guess[static_cast<std::size_t>(g.cursorPos - 1)] = ' ';
-      } else if (g.cursorPos <= n && g.keyCode >= '0' && g.keyCode <= '9') {
-        g.guess[static_cast<std::size_t>(g.cursorPos - 1)] = static_cast<char>(g.keyCode);
-        ++g.cursorPos;
-      } else if (g.keyCode == keyEscape) {
-        giveUp(g, io);
-        checkEvents(io);
-        return TurnEnd::GivenUp;
-      } else {
-        refuseKey(io);
-      }
-      checkEvents(io);
+      if (const std::optional<TurnEnd> end = actOnKey(g, io)) return *end;
     }
-    moveTo(io.screen, guessRow, guessColumn);
-    checkEvents(io);
-    printText(io.screen, g.guess, false);
-    checkEvents(io);
+    printAt(io, guessRow, guessColumn, g.guess, false);
   }
 }
 
@@ -87,8 +93,7 @@ Text readKey(Console& io) {
 }
 
 void playGame(GameState& g, Console& io) {
-  setColor(io.screen, gameColor);
-  checkEvents(io);
+  setColor(io, gameColor);
   g.turn = 1;
   checkEvents(io);
   for (;;) {
@@ -103,24 +108,15 @@ void playGame(GameState& g, Console& io) {
 }
 
 void startTurn(GameState& g, Console& io) {
-  TextScreen& s = io.screen;
-  moveTo(s, 3, 1);
-  checkEvents(io);
-  printText(s, "TURN:", false);
-  checkEvents(io);
-  printNumber(s, g.turn, true);
-  checkEvents(io);
+  printAt(io, 3, 1, "TURN:", false);
+  printNumber(io, g.turn, true);
   // Nothing on the last row ends its line: that would scroll the print region.
-  moveTo(s, guessRow, 1);
-  checkEvents(io);
+  moveTo(io, guessRow, 1);
   g.guess.assign(static_cast<std::size_t>(digitCount(g)), ' ');
   checkEvents(io);
-  printText(s, "GUESS: [", false);
-  checkEvents(io);
-  printText(s, g.guess, false);
-  checkEvents(io);
-  printText(s, "]", false);
-  checkEvents(io);
+  printText(io, "GUESS: [", false);
+  printText(io, g.guess, false);
+  printText(io, "]", false);
   g.cursorPos = 1;
   checkEvents(io);
   g.reminderDeadline = secondsSinceMidnight() + reminderInterval;
@@ -128,18 +124,11 @@ void startTurn(GameState& g, Console& io) {
 }
 
 void giveUp(GameState& g, Console& io) {
-  TextScreen& s = io.screen;
-  moveTo(s, 24, 1);
-  checkEvents(io);
-  printText(s, "ANSWER: ", false);
-  checkEvents(io);
-  printText(s, g.secret, false);
-  checkEvents(io);
-  printText(s, "  ", true);
-  checkEvents(io);
+  printAt(io, 24, 1, "ANSWER: ", false);
+  printText(io, g.secret, false);
+  printText(io, "  ", true);
   // The line's end left the cursor at the start of row 25: blank out the guess line.
-  printText(s, std::string(17, ' '), false);
-  checkEvents(io);
+  printText(io, std::string(17, ' '), false);
   playTone(io, 300, 5.0f);
   checkEvents(io);
   playTone(io, 100, 10.0f);

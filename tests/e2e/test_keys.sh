@@ -12,6 +12,13 @@ cases=(
   "Escape|KEY 27 0"
   "BSpace|KEY 8 0"
   "Enter|KEY 13 0"
+  "M-Enter|KEY 0 28"
+  "M-BSpace|KEY 0 14"
+  "M-Space|KEY 0 57"
+  "M--|KEY 0 130"
+  "M-a|KEY 0 30"
+  "é|KEY 130 0"
+  "ß|KEY 225 0"
 )
 for digit in 0 1 2 3 4 5 6 7 8 9; do cases+=("$digit|KEY $((48 + digit)) 0"); done
 

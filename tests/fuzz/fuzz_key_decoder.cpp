@@ -1,30 +1,36 @@
 // Feeds arbitrary bytes to the key decoder: no crash, only complete keys come out, a control
 // byte always gets through at once (Ctrl+C must never be swallowed), and after the escape
 // delay the decoder is clean again.
+//
+// An input is terminal bytes followed by a control part, one bit per byte (the last
+// (size + 8) / 9 bytes): a set bit means the escape delay runs out after that byte. So every
+// byte value can be fed, and the seeds in corpus/ are the terminal bytes and zero bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "host/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::size_t controlSize = (size + 8) / 9;
+  const std::size_t byteCount = size - controlSize;
+  const std::uint8_t* control = data + byteCount;
   KeyDecoder decoder;
   std::vector<PcKey> keys;
-  for (std::size_t i = 0; i < size; ++i) {
-    // A 0xff byte stands for the escape delay running out.
-    if (data[i] == 0xff) decodeTimeout(decoder, keys);
-    else decodeByte(decoder, data[i], keys);
+  for (std::size_t i = 0; i < byteCount; ++i) {
+    decodeByte(decoder, data[i], keys);
+    if ((control[i / 8] >> (i % 8)) & 1) decodeTimeout(decoder, keys);
   }
   for (const PcKey& k : keys) {
-    if (k.code == 0 && k.scan == 0) std::abort();  // nothing half-made
     if (k.code != 0 && k.scan != 0) std::abort();
     if (k.functionKey > 12) std::abort();
-    if (k.functionKey != 0 && k.code != 0) std::abort();
+    if (k.functionKey != 0 && (k.code != 0 || k.scan == 0)) std::abort();
+    if (k.ctrlBreak) std::abort();  // the decoder gives Ctrl+C; the host makes it Ctrl+Break
   }
 
   decodeByte(decoder, 3, keys);
-  if (decoderIncomplete(decoder) || keys.empty() || keys.back() != PcKey{3, 0, 0}) std::abort();
+  if (decoderIncomplete(decoder) || keys.empty() || keys.back() != PcKey{3}) std::abort();
 
   decodeTimeout(decoder, keys);
   if (decoderIncomplete(decoder)) std::abort();

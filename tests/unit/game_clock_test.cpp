@@ -125,16 +125,27 @@ TEST_F(ClockFixture, WaitsRunEventChecks) {
   EXPECT_EQ(handled, 1);
 }
 
-TEST_F(ClockFixture, AnEscapeHeldForItsDelayWhenThePauseStartsWasTypedBefore) {
+TEST_F(ClockFixture, BytesHeldWhenThePauseStartsThatMakeNoKeyDoNotHideTheNextKey) {
+  startAtTick(tickReading(35995.91f));
+  const std::int64_t start = sim::host().now;
+  sim::typeNow("\x1b[1");  // an unfinished sequence, dropped when the escape delay runs out
+  sim::typeAt(start + 500 * sim::ms, "x");
+  pauseSeconds(io, 2);
+  EXPECT_EQ(sim::host().now, start + 500 * sim::ms);
+  PcKey key;
+  ASSERT_TRUE(takeKey(io.keyboard, key));
+  EXPECT_EQ(key.code, 'x');
+  EXPECT_FALSE(takeKey(io.keyboard, key));
+}
+
+TEST_F(ClockFixture, AKeyHeldForTheEscapeDelayWhenThePauseStartsGoesDownWhenComplete) {
   startAtTick(tickReading(35995.91f));
   const std::int64_t start = sim::host().now;
   sim::typeNow("\x1b");  // becomes the Esc key only after the escape delay, inside the pause
-  sim::typeAt(start + 500 * sim::ms, "x");
   pauseSeconds(io, 2);
-  EXPECT_EQ(sim::host().now, start + 500 * sim::ms);  // the Esc did not cut it; the x did
+  EXPECT_EQ(sim::host().now, start + escapeDelayNanos);  // the Esc cut it, once complete
   PcKey key;
   ASSERT_TRUE(takeKey(io.keyboard, key));
   EXPECT_EQ(key.code, 27);
-  ASSERT_TRUE(takeKey(io.keyboard, key));
-  EXPECT_EQ(key.code, 'x');
+  EXPECT_FALSE(takeKey(io.keyboard, key));
 }

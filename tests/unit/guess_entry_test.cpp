@@ -131,7 +131,9 @@ TEST(GuessEntry, RefusedKeys) {
     std::string before;
     std::string key;
     const char* guess;
+    bool held = false;  // known only once the escape delay has passed
   };
+  const std::string alt = simkeys::esc;
   const Case cases[] = {
       {"Enter on an empty guess", 1, "", simkeys::enter, "  "},
       {"Enter on a part guess", 1, "1", simkeys::enter, "1 "},
@@ -143,6 +145,21 @@ TEST(GuessEntry, RefusedKeys) {
       {"an arrow key", 2, "4", simkeys::up, "4  "},
       {"F1", 2, "4", simkeys::f1, "4  "},
       {"F5", 2, "4", simkeys::f5, "4  "},
+      {"Alt+Enter", 2, "4", alt + "\r", "4  "},
+      {"Alt+Backspace", 2, "4", alt + "\x7f", "4  "},
+      {"Alt+Space", 2, "4", alt + " ", "4  "},
+      {"Alt+-", 2, "4", alt + "-", "4  "},
+      {"Alt+=", 2, "4", alt + "=", "4  "},
+      {"Alt+,", 2, "4", alt + ",", "4  "},
+      {"Alt+digit", 2, "4", alt + "5", "4  "},
+      {"Ctrl+Alt+letter", 2, "4", alt + "\x01", "4  "},
+      {"Alt+Esc", 2, "4", alt + alt, "4  ", true},
+      {"Alt+[", 2, "4", alt + "[", "4  ", true},
+      {"Alt+Enter as the eighth bit", 2, "4", "\x8d", "4  "},
+      {"Alt+Enter by modifyOtherKeys", 2, "4", "\x1b[27;3;13~", "4  "},
+      {"Alt+Enter by CSI u", 2, "4", "\x1b[13;3u", "4  "},
+      {"\xc3\xa9 (code page 437)", 2, "4", "\xc3\xa9", "4  "},
+      {"\xe2\x82\xac (not in code page 437)", 2, "4", "\xe2\x82\xac", "4  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,7 +186,7 @@ TEST(GuessEntry, RefusedKeys) {
     EXPECT_EQ(refusal.frequency, 100);
     EXPECT_EQ(refusal.steps, refusalSteps);
     EXPECT_GE(refusal.queuedAt, 1 * seconds);
-    EXPECT_LT(refusal.queuedAt, 1 * seconds + 30 * ms);
+    EXPECT_LT(refusal.queuedAt, 1 * seconds + (c.held ? escapeDelayNanos : 0) + 30 * ms);
     EXPECT_EQ(sim::host().tones.size(), 3u) << "the refusal, then the two tones of giving up";
   }
 }

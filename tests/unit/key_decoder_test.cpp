@@ -1,4 +1,6 @@
-#include "console/key_decoder.h"
+#include "host/host.h"
+#include "host/key_decoder.h"
+#include "host/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,7 @@
 
 // Shows a key in failure messages as {code,scan,functionKey}.
 static void PrintTo(const PcKey& k, std::ostream* os) {
-  *os << "{" << int(k.code) << "," << int(k.scan) << "," << int(k.functionKey) << "}";
+  *os << "{" << int(k.code) << "," << int(k.scan) << "," << int(k.functionKey) << (k.ctrlBreak ? ",break" : "") << "}";
 }
 
 namespace {
@@ -20,6 +22,8 @@ const std::string T(1, '\xff');     // in these inputs: the escape delay runs ou
 PcKey ch(int code) { return PcKey{static_cast<std::uint8_t>(code), 0, 0}; }
 PcKey ext(int scan) { return PcKey{0, static_cast<std::uint8_t>(scan), 0}; }
 PcKey fn(int n, int scan) { return PcKey{0, static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(n)}; }
+const PcKey nothing{};                     // a key that gives nothing
+const PcKey unknown = unknownCharacterKey;  // a character that code page 437 lacks
 
 struct Case {
   const char* what;
@@ -35,8 +39,12 @@ const std::vector<Case> cases = {
     {"Backspace from DEL and BS", "\x7f\b", {ch(8), ch(8)}},
     {"Tab, Ctrl+A, Ctrl+C, Ctrl+Z", "\t\x01\x03\x1a", {ch(9), ch(1), ch(3), ch(26)}},
     {"Ctrl+@ is the PC's Ctrl+2", std::string(1, '\0'), {ext(3)}},
-    {"UTF-8 characters give nothing", "\xc3\xa9x\xe2\x82\xac\xf0\x9f\x98\x80y", {ch('x'), ch('y')}},
-    {"stray and broken UTF-8", "\xa9\xfe\xc3x\xe2\x82" + C + "A", {ch('x'), ext(72)}},
+    {"characters beyond ASCII: code page 437, or a refused key",
+     "\xc3\xa9\xc3\xa4\xc3\xb1\xc2\xa3\xc3\xbc\xc3\x9f\xc2\xa7x\xe2\x82\xac\xf0\x9f\x98\x80y",
+     {ch(130), ch(132), ch(164), ch(156), ch(129), ch(225), ch(21), ch('x'), unknown, unknown, ch('y')}},
+    {"stray bytes are Alt, broken UTF-8 is dropped", "\xa9\xfe\xc3x\xe2\x82" + C + "A",
+     {ext(129), ext(41), ext(46), ch('x'), ext(72)}},
+    {"overlong forms and surrogates are no UTF-8", "\xe0\x80\xed\xa0", {ext(41), ext(57), ext(50), ext(57)}},
 
     // F1 with each modifier.
     {"F1 xterm, tmux, screen", S + "P", {fn(1, 59)}},
@@ -87,28 +95,60 @@ const std::vector<Case> cases = {
     {"keypad in application mode", S + "p" + S + "y" + S + "M" + S + "m",
      {ch('0'), ch('9'), ch(13), ch('-')}},
 
-    // Esc and Alt.
+    // Esc and Alt: ESC followed by a key within the escape delay is that key with Alt held.
     {"lone Esc waits for the delay", E, {ch(27)}, true},
     {"Esc, delay, letter", E + T + "a", {ch(27), ch('a')}},
     {"Alt+letters", E + "q" + E + "p" + E + "a" + E + "l" + E + "z" + E + "m" + E + "A",
      {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50), ext(30)}},
-    {"Alt+digits", E + "1" + E + "9" + E + "0", {ext(120), ext(128), ext(129)}},
-    {"Esc Esc", E + E, {ch(27), ch(27)}, true},
-    {"Esc then Alt+letter", E + E + "x", {ch(27), ext(45)}},
-    {"Esc before a byte that starts nothing", E + " " + E + "\r" + E + "\x7f",
-     {ch(27), ch(' '), ch(27), ch(13), ch(27), ch(8)}},
+    {"Alt+digits", E + "1" + E + "9" + E + "0" + E + "!", {ext(120), ext(128), ext(129), ext(120)}},
+    {"Alt+- and Alt+=", E + "-" + E + "=" + E + "_" + T + E + "+", {ext(130), ext(131), ext(130), ext(131)}},
+    {"Alt+Backspace, Alt+Enter", E + "\x7f" + E + "\b" + E + "\r", {ext(14), ext(14), ext(28)}},
+    {"Alt+Esc", E + E + T + E + E + "x", {ext(1), ext(1), ch('x')}},
+    {"Alt+punctuation", E + "]" + T + E + ";" + E + "'" + E + "`" + E + "\\" + E + "," + E + "." + E + "/",
+     {ext(27), ext(39), ext(40), ext(41), ext(43), ext(51), ext(52), ext(53)}},
+    {"Alt+Space: no PC code, a key the game refuses", E + " ", {ext(57)}},
+    {"ESC Tab: the Linux console's Shift+Tab", E + "\t", {ext(15)}},
+    {"Ctrl+Alt+letter", E + "\x01" + E + "\x11" + E + "\x1a", {ext(30), ext(16), ext(44)}},
+    {"Ctrl+Alt+C is still Ctrl+C", E + "\x03", {ch(3)}},
+    {"Alt+a character beyond ASCII", E + "\xc3\xa9" + E + "\xe2\x82\xac", {unknown, unknown}},
     {"ESC O alone is Alt+O", S + T + S + "\r", {ext(24), ext(24), ch(13)}},
-    {"ESC [ alone is dropped", C + T + "A", {ch('A')}},
-    {"Esc and a dropped ESC [", E + C, {ch(27)}, true},
+    {"ESC [ alone is Alt+[", C + T + "A" + C + "\r", {ext(26), ch('A'), ext(26), ch(13)}},
+    {"Esc and ESC [ alone", E + C, {ext(26)}, true},
 
-    // Sequences with no key: swallowed whole.
+    // Alt as the eighth bit: bytes from 0x80 up that are no UTF-8.
+    {"eighth-bit Alt", "\xb1\xad\x8d\x9b\xe1x", {ext(120), ext(130), ext(28), ext(1), ext(30), ch('x')}},
+    {"eighth-bit Alt+a alone waits like a UTF-8 lead", "\xe1", {ext(30)}, true},
+
+    // Character keys with modifiers by code point: xterm's modifyOtherKeys, kitty's CSI u.
+    {"CSI 27;m;c~", C + "27;3;13~" + C + "27;5;13~" + C + "27;3;45~" + C + "27;2;9~" + C + "27;5;97~" +
+         C + "27;3;233~" + C + "27;1;233~",
+     {ext(28), ch(10), ext(130), ext(15), ch(1), unknown, ch(130)}},
+    {"CSI c;m u", C + "13;3u" + C + "127;3u" + C + "32;3u" + C + "97;5u" + C + "233u" + C + "9;3u" +
+         C + "97:65;2u" + C + "27u" + C + "57399u",
+     {ext(28), ext(14), ext(57), ch(1), ch(130), ext(165), ch('A'), ch(27), nothing}},
+
+    // Keys that the PC has no code for: one key that gives nothing, each.
+    {"unknown CSI and SS3", C + "99~" + C + "1;5X" + S + "z" + "x", {nothing, nothing, nothing, ch('x')}},
+    {"three parameters", C + "1;2;5A" + C + "15;5;1~" + "x", {nothing, nothing, ch('x')}},
+
+    // Reports that are no keys: swallowed whole.
     {"focus in and out", C + "I" + C + "O" + "x", {ch('x')}},
     {"bracketed paste markers", C + "200~12" + C + "201~", {ch('1'), ch('2')}},
     {"SGR mouse", C + "<0;12;5M" + C + "<0;12;5m" + "x", {ch('x')}},
     {"X10 mouse and its raw bytes", C + "M #A" + C + "M\xe0\x82\x9b" + "5", {ch('5')}},
-    {"unknown CSI and SS3", C + "99~" + C + "1;5X" + C + "?1;2c" + C + "1 q" + S + "z" + C + "97;5u" + "x",
+    {"device attributes, modes, flags", C + "?62;22c" + C + ">1;10;0c" + C + "?1004;2$y" + C + "?1u" + C + "0n" + "x",
      {ch('x')}},
-    {"too many parameters", C + "1;2;5A" + C + "15;5;1~" + "x", {ch('x')}},
+    {"cursor position reports, and xterm's modified F3 on row 1", C + "12;40R" + C + "1;2R" + C + "1;5R" + C + "25;1R",
+     {fn(3, 86), fn(3, 96)}},
+    {"intermediates and too many parameters", C + "1 q" + C + "1;2;3;4A" + "x", {ch('x')}},
+    {"an OSC colour reply between two digits", "1" + E + "]11;rgb:0000/0000/0000" + E + "\\" + "2", {ch('1'), ch('2')}},
+    {"an OSC ended by BEL", "1" + E + "]10;rgb:ffff/ffff/ffff\x07" + "2", {ch('1'), ch('2')}},
+    {"a DCS string between two digits", "1" + E + "P1$r0m" + E + "\\" + "2", {ch('1'), ch('2')}},
+    {"APC, PM and SOS strings", E + "_Gi=1;OK" + E + "\\" + E + "^x" + E + "\\" + E + "Xy" + E + "\\" + "3", {ch('3')}},
+    {"a string broken off by a control byte or a new sequence", E + "]11;rgb\r" + E + "Pq" + C + "A",
+     {ch(13), ext(72)}},
+    {"a string too long", E + "]" + std::string(maxStringLength, 'a') + "b5", {ch('5')}},
+    {"a string cut by the delay", E + "]11;rgb:00" + T + "7", {ch('7')}},
 
     // Malformed sequences: dropped, and the byte that broke them decodes as itself.
     {"control byte inside CSI", C + "1\r", {ch(13)}},
@@ -148,9 +188,11 @@ TEST(KeyDecoder, HoldsASequenceUntilItsLastByte) {
   const std::vector<std::pair<std::string, PcKey>> sequences = {
       {S + "P", fn(1, 59)},        {C + "15;5~", fn(5, 98)}, {C + "[A", fn(1, 59)},
       {E + C + "11~", fn(1, 104)}, {C + "1;3A", ext(152)},   {E + "a", ext(30)},
+      {"\xc3\xa9", ch(130)},       {"\xc3\xa4", ch(132)},     {"\xc2\xa3", ch(156)},
+      {"\xe2\x82\xac", unknown},   {C + "27;3;13~", ext(28)}, {C + "13;3u", ext(28)},
   };
   for (const auto& [bytes, key] : sequences) {
-    SCOPED_TRACE(bytes.substr(1));
+    SCOPED_TRACE(bytes);
     KeyDecoder d;
     std::vector<PcKey> keys;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
@@ -164,6 +206,14 @@ TEST(KeyDecoder, HoldsASequenceUntilItsLastByte) {
   }
 }
 
+// 0xff, which the table above uses for the delay: the eighth bit with DEL, Alt+Backspace.
+TEST(KeyDecoder, TheLastByteValueIsAltBackspace) {
+  KeyDecoder d;
+  std::vector<PcKey> keys;
+  decodeByte(d, 0xff, keys);
+  EXPECT_EQ(keys, std::vector<PcKey>{ext(14)});
+}
+
 // A mouse report is held until its three raw bytes are in, whatever they look like.
 TEST(KeyDecoder, HoldsAMouseReportUntilItsPayload) {
   KeyDecoder d;
@@ -173,6 +223,43 @@ TEST(KeyDecoder, HoldsAMouseReportUntilItsPayload) {
   decodeByte(d, '[', keys);
   decodeByte(d, 'q', keys);
   EXPECT_EQ(keys, std::vector<PcKey>{ch('q')});
+}
+
+// The escape delay on the host's clock: bytes of one key that arrive apart, as over a slow
+// link, still make that key; a lone Esc is Esc once the delay has passed with nothing after it.
+TEST(TerminalKeys, TheEscapeDelayWaitsForTheRestOfAKey) {
+  const auto feed = [](TerminalKeys& k, const std::string& bytes, std::int64_t at) {
+    feedBytes(k, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), at);
+  };
+  const auto take = [](TerminalKeys& k) {
+    PcKey out[8];
+    return std::vector<PcKey>(out, out + takeReadyKeys(k, out, 8));
+  };
+  constexpr std::int64_t ms = 1000000;
+  TerminalKeys k;
+  feed(k, E, 0);
+  expireEscapeDelay(k, 60 * ms);
+  feed(k, "[15~", 60 * ms);
+  EXPECT_EQ(take(k), std::vector<PcKey>{fn(5, 63)});
+
+  feed(k, E + "[1", 100 * ms);
+  expireEscapeDelay(k, 160 * ms);
+  feed(k, "5~", 160 * ms);  // the second part of ESC [ 1, 60 ms, 5 ~
+  EXPECT_EQ(take(k), std::vector<PcKey>{fn(5, 63)});
+
+  feed(k, E, 1000 * ms);
+  EXPECT_EQ(escapeDeadline(k), 1000 * ms + escapeDelayNanos);
+  expireEscapeDelay(k, 1000 * ms + escapeDelayNanos - 1);
+  EXPECT_TRUE(take(k).empty());
+  expireEscapeDelay(k, 1000 * ms + escapeDelayNanos);
+  EXPECT_EQ(take(k), std::vector<PcKey>{ch(27)});
+  EXPECT_EQ(escapeDeadline(k), host::noDeadline);
+
+  feed(k, "\x03\x1a", 2000 * ms);  // Ctrl+C is Ctrl+Break; Ctrl+Z is no key
+  PcKey ctrlBreak;
+  ctrlBreak.ctrlBreak = true;
+  EXPECT_EQ(take(k), std::vector<PcKey>{ctrlBreak});
+  EXPECT_EQ(k.suspendRequests, 1);
 }
 
 }  // namespace

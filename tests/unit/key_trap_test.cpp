@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "flow/key_trap.h"
+#include "console/key_trap.h"
 #include "host/sim/sim_host.h"
 #include "play/guess_entry.h"
 

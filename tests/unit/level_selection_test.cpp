@@ -48,8 +48,6 @@ struct LevelScreen : ::testing::Test {
   }
 };
 
-double stepNanos(int steps) { return steps * 2048.0 * 1e9 / 1193182.0; }
-
 }  // namespace
 
 TEST_F(LevelScreen, ShowsTheFullBoardTheSkillTheKeysAndTheMakersLines) {
@@ -140,7 +138,7 @@ TEST_F(LevelScreen, WaitsWithOneRandomToneAPassSeededOnEveryVisit) {
       EXPECT_EQ(tones[i].frequency, waitingTonePitch(randomUnit(expected))) << i;
       EXPECT_EQ(tones[i].steps, 66) << i;
       if (i > 0) {
-        EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start), stepNanos(66), 1.0) << i;
+        EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start), exactStepsNanos(66), 1.0) << i;
       }
     }
     EXPECT_EQ(markerRows(), std::vector<int>{boardRow(4)});

@@ -109,6 +109,21 @@ TEST_F(WholeRun, F5TypedDuringTheTitleIsDroppedByTheLevelScreen) {
   EXPECT_EQ(gameScreens, 0);
 }
 
+TEST_F(WholeRun, FortyKeysTypedDuringTheTitleAreAllReadInOrderByTheLevelScreen) {
+  at(sim::clockTime(1, 0, 0));  // the title takes 237 ticks; its pause starts after 160
+  const std::string keys = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int i = 0; i < 39; ++i)
+    sim::typeAt(1 * sim::seconds + i * 50 * sim::ms, i == 20 ? simkeys::f1 : std::string(1, keys[static_cast<std::size_t>(i) % keys.size()]));
+  sim::typeAt(1 * sim::seconds + 39 * 50 * sim::ms, simkeys::space);
+  EXPECT_EQ(run().status, 0);
+  // One key read in each pass of the level screen, after its tone: the Space in the 40th.
+  const auto& tones = sim::host().tones;
+  EXPECT_EQ(tones.size(), 40u);
+  for (const auto& t : tones) EXPECT_GE(t.frequency, 1500);
+  EXPECT_EQ(gameScreens, 0);
+  expectPlainScreen(7);
+}
+
 TEST_F(WholeRun, GamesAgainKeepTheSkillAndTheTitleBandStaysUntilTheExit) {
   at(sim::clockTime(20, 0, 0));  // the title ends after 2.7 s
   sim::typeAt(4 * sim::seconds, simkeys::f1);  // skill 2
@@ -141,14 +156,14 @@ TEST_F(WholeRun, ASecondF5RightAfterTheFirstOnTheReplayMenuEndsTheProgram) {
   sim::typeAt(5 * sim::seconds, simkeys::esc);
   const std::int64_t pressed = 7 * sim::seconds;
   sim::typeAt(pressed, simkeys::f5);
-  // From the menu's wake-up at 7 s: the first read brings the press, the second finds nothing
-  // more and the handler runs; the third is the check between the wait and the tests.
+  // From the menu's wake-up at 7 s: the first read brings the press and the handler runs; the
+  // second is the check between the wait and the tests.
   int reads = 0;
   sim::host().onRead = [&](sim::SimHost& h) {
-    if (h.now >= pressed && ++reads == 3) sim::typeNow(simkeys::f5);
+    if (h.now >= pressed && ++reads == 2) sim::typeNow(simkeys::f5);
   };
   EXPECT_EQ(run().status, 0);
-  EXPECT_GE(reads, 3);
+  EXPECT_GE(reads, 2);
   EXPECT_EQ(sim::host().now, pressed);
   // No exit steps: the colour of the menu is still set, and the screen is back to 80 columns.
   expectPlainScreen(14);

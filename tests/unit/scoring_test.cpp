@@ -7,6 +7,7 @@
 
 #include "console/random_source.h"
 #include "play/secret.h"
+#include "reference.h"
 
 namespace {
 
@@ -58,15 +59,7 @@ TEST(Scoring, DigitsInCommonAreTheSmallerCountsSummedOverTheDigits) {
           guess += static_cast<char>('0' + digit(rng));
         }
         const GameState g = scored(secret, guess);
-        std::array<int, 10> inSecret{}, inGuess{};
-        int exact = 0;
-        for (int i = 0; i < length; ++i) {
-          ++inSecret[static_cast<std::size_t>(secret[static_cast<std::size_t>(i)] - '0')];
-          ++inGuess[static_cast<std::size_t>(guess[static_cast<std::size_t>(i)] - '0')];
-          if (secret[static_cast<std::size_t>(i)] == guess[static_cast<std::size_t>(i)]) ++exact;
-        }
-        int common = 0;
-        for (std::size_t d = 0; d < 10; ++d) common += std::min(inSecret[d], inGuess[d]);
+        const auto [exact, common] = referenceScore(secret, guess);
         ASSERT_EQ(g.digitMatchCount, common) << secret << " / " << guess;
         ASSERT_EQ(g.exactCount, exact) << secret << " / " << guess;
         ASSERT_LE(g.exactCount, g.digitMatchCount);

@@ -16,9 +16,10 @@
 #include "console/lamp_board.h"
 #include "console/text_screen.h"
 #include "host/sim/sim_host.h"
+#include "reference.h"
 
 namespace simkeys {
-// What a terminal sends. A lone Esc is known only after the escape delay (25 ms), which the
+// What a terminal sends. A lone Esc is known only after the escape delay (100 ms), which the
 // simulated host lets pass in virtual time by itself.
 inline const std::string f1 = "\x1bOP";
 inline const std::string f5 = "\x1b[15~";
@@ -100,21 +101,6 @@ struct TimedActions {
     };
   }
 };
-
-// The two counts of a guess against a code, computed independently of the game: exact places,
-// and the sum over the digits of the smaller number of occurrences.
-inline std::pair<int, int> referenceScore(const std::string& code, const std::string& guess) {
-  int exact = 0;
-  std::array<int, 10> inCode{}, inGuess{};
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if (code[i] == guess[i]) ++exact;
-    ++inCode[static_cast<std::size_t>(code[i] - '0')];
-    ++inGuess[static_cast<std::size_t>(guess[i] - '0')];
-  }
-  int common = 0;
-  for (std::size_t d = 0; d < 10; ++d) common += std::min(inCode[d], inGuess[d]);
-  return {exact, common};
-}
 
 // A player that sees only the display. When a turn starts (row 3 shows the turn and row 25 an
 // empty guess line) it reads the lamps the last guess left (left lamp: digits in common, right

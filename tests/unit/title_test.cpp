@@ -150,13 +150,38 @@ TEST_F(Title, LateInTheDayOnlyThePauseAndTheSloganTakeTime) {
 }
 
 TEST_F(Title, AKeyPressedInThePauseEndsItAndStaysToBeRead) {
-  // Reveals and sparkle take no time at 20:00, so the pause starts at once.
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string read;  // what readKey gives afterwards
+  };
+  const Case cases[] = {
+      {"a letter", "x", "x"},
+      {"a character beyond ASCII", "\xc3\xa9", "\x82"},
+      {"a key that gives nothing", "\x1b[99~", ""},
+      {"a key after a report that is none", "\x1b[I\x1b[?62;22c\x1b]11;rgb:0/0/0\x07x", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frames.clear();
+    io = Console{};
+    g = GameState{};
+    // Reveals and sparkle take no time at 20:00, so the pause starts at once.
+    at(sim::clockTime(20, 0, 0));
+    sim::typeAt(500 * sim::ms, c.typed);
+    run();
+    const std::int64_t pauseEnd = 500 * sim::ms;
+    EXPECT_EQ(frames.back().at, tickStart(tickAt(start + pauseEnd) + 14) - start);
+    EXPECT_EQ(readKey(io), c.read);
+    EXPECT_EQ(readKey(io), "");
+  }
+}
+
+TEST_F(Title, AReportInThePauseDoesNotEndIt) {
   at(sim::clockTime(20, 0, 0));
-  sim::typeAt(500 * sim::ms, "x");
+  sim::typeAt(500 * sim::ms, "\x1b[O\x1b[<0;3;4M\x1b[12;40R");  // focus out, mouse, cursor position
   run();
-  const std::int64_t pauseEnd = 500 * sim::ms;
-  EXPECT_EQ(frames.back().at, tickStart(tickAt(start + pauseEnd) + 14) - start);
-  EXPECT_EQ(readKey(io), "x");
+  EXPECT_EQ(frames.back().at, tickStart(tickAt(start) + 36 + 14) - start);
   EXPECT_EQ(readKey(io), "");
 }
 

@@ -12,11 +12,9 @@
 #include "console/tone_output.h"
 #include "host/host.h"
 #include "host/sim/sim_host.h"
+#include "reference.h"
 
 namespace {
-
-// The first nanosecond of player step s, counted from the player's start.
-std::int64_t stepNs(std::int64_t s) { return (s * 2048 * 1000000000 + 1193182 - 1) / 1193182; }
 
 struct Speaker : ::testing::Test {
   Console io;

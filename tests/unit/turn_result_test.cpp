@@ -18,7 +18,7 @@ constexpr std::uint8_t yellow = 14;
 constexpr std::uint8_t blue = 1;
 constexpr std::uint8_t blinkingWhite = 0x8f;
 constexpr std::int64_t sweepToneNanos = 66LL * 2048 * 1000000000 / 1193182;  // 66 steps
-constexpr std::int64_t stepNanos = 2048LL * 1000000000 / 1193182 + 1;
+constexpr std::int64_t stepNanos = stepNs(1);  // one step, rounded up
 constexpr std::int64_t tickNanos = 65536LL * 1000000000 / 1193182;
 
 struct Board {

@@ -2,7 +2,7 @@
 // Opening and closing the real host: the terminal, the audio device, the signal handlers.
 #include <string>
 
-#include "console/program_exit.h"
+#include "host/program_exit.h"
 
 namespace realhost {
 

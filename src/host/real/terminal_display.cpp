@@ -308,19 +308,10 @@ void present(TextScreen& s, std::int64_t now) {
     return;
   }
   if (!d.frame.valid) d.blinkOrigin = now;
-  const bool whole = s.damage.whole || s.columns != d.frame.columns || !d.frame.valid;
   Frame& f = d.frame;
-  if (whole) {
-    f.columns = s.columns;
-    f.cells = s.cells;
-  } else {
-    for (int r = 1; r <= screenRows; ++r) {
-      const int from = s.damage.from[static_cast<std::size_t>(r)];
-      if (from == 0) continue;
-      const int to = s.damage.to[static_cast<std::size_t>(r)];
-      for (int c = from; c <= to; ++c) f.cells[r][c] = s.cells[r][c];
-    }
-  }
+  const ScreenDamage changed = applyDamage(s, f.cells, s.columns != f.columns || !f.valid);
+  const bool whole = changed.whole;
+  f.columns = s.columns;
   f.cursorVisible = s.cursorVisible;
   f.cursorRow = s.cursorRow;
   f.cursorColumn = s.cursorColumn;
@@ -334,9 +325,9 @@ void present(TextScreen& s, std::int64_t now) {
     drawWhole();
   } else if (fits()) {
     for (int r = 1; r <= screenRows; ++r) {
-      const int from = s.damage.from[static_cast<std::size_t>(r)];
+      const int from = changed.from[static_cast<std::size_t>(r)];
       if (from == 0) continue;
-      const int to = s.damage.to[static_cast<std::size_t>(r)];
+      const int to = changed.to[static_cast<std::size_t>(r)];
       for (int c = from; c <= to; ++c) drawCell(r, c);
     }
     if (phaseChanged) drawBlinkingCells();

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "console/program_exit.h"
 #include "console/text_screen.h"
 #include "host/host.h"
+#include "host/program_exit.h"
 #include "host/real/audio.h"
 #include "host/real/real_host.h"
 #include "host/real/terminal_display.h"
 #include "host/real/terminal_signals.h"
+#include "host/terminal_keys.h"
 
 namespace {
 
@@ -26,10 +26,9 @@ bool opened = false;
 bool audioStarted = false;
 int savedStderr = -1;  // the terminal, while standard error is kept off it
 
-// Bytes that a wait read from the terminal to learn whether it is still there, kept for the
-// next readInput.
-std::uint8_t early[4096];
-std::size_t earlyCount = 0;
+// What the terminal typed, decoded into keys. A wait that reads the terminal (to learn
+// whether it is still there) decodes what it read here too, for the next readKeys.
+TerminalKeys keys;
 
 [[noreturn]] void endBySignal(int sig) { throw ProgramExit{128 + sig, nullptr, sig}; }
 
@@ -85,6 +84,12 @@ void restoreStderr() {
   savedStderr = -1;
 }
 
+// Decodes bytes read from the terminal; a Ctrl+Z among them suspends the program here.
+void takeBytes(const std::uint8_t* bytes, std::size_t count) {
+  feedBytes(keys, bytes, count, host::monotonicNanos());
+  for (; keys.suspendRequests > 0; --keys.suspendRequests) stopHere(true);
+}
+
 void restoreAtExit() {
   if (opened) termdisplay::close();
   restoreStderr();
@@ -110,7 +115,7 @@ bool open(std::string& error) {
   quietStderr();
   opened = true;
   audioStarted = false;
-  earlyCount = 0;
+  keys = TerminalKeys{};
   return true;
 }
 
@@ -161,23 +166,19 @@ std::int64_t timeOfDayNanos() {
   return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-std::size_t readInput(std::uint8_t* buffer, std::size_t capacity) {
+std::size_t readKeys(PcKey* out, std::size_t capacity) {
   if (!opened) return 0;
   serviceSignals();
-  if (earlyCount > 0) {
-    const std::size_t n = std::min(capacity, earlyCount);
-    std::memcpy(buffer, early, n);
-    std::memmove(early, early + n, earlyCount - n);
-    earlyCount -= n;
-    return n;
-  }
-  for (;;) {
+  while (keys.ready.empty()) {
     // The terminal is set to return at once with what it has (VMIN 0, VTIME 0).
-    const ssize_t n = read(STDIN_FILENO, buffer, capacity);
-    if (n > 0) return static_cast<std::size_t>(n);
+    std::uint8_t bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
-    return 0;
+    if (n <= 0) break;
+    takeBytes(bytes, static_cast<std::size_t>(n));
   }
+  expireEscapeDelay(keys, monotonicNanos());
+  return takeReadyKeys(keys, out, capacity);
 }
 
 void waitUntil(std::int64_t deadline) {
@@ -191,14 +192,20 @@ void waitUntil(std::int64_t deadline) {
     return;
   }
   serviceSignals();
-  if (earlyCount > 0) return;
+  if (!keys.ready.empty()) return;
   const int wakeFd = termsig::wakeFd();
   int emptyReads = 0;
   for (;;) {
     const std::int64_t now = monotonicNanos();
     termdisplay::updateBlink(now);
     if (now >= deadline) return;
-    const std::int64_t wake = std::min(deadline, termdisplay::nextBlinkToggle(now));
+    // Held bytes become what they are so far when the escape delay runs out.
+    if (now >= escapeDeadline(keys)) {
+      expireEscapeDelay(keys, now);
+      if (!keys.ready.empty()) return;
+    }
+    const std::int64_t wake =
+        std::min({deadline, termdisplay::nextBlinkToggle(now), escapeDeadline(keys)});
     timeval tv{};
     timeval* timeout = nullptr;
     if (wake != noDeadline) {
@@ -221,10 +228,13 @@ void waitUntil(std::int64_t deadline) {
     }
     if (FD_ISSET(wakeFd, &readable)) serviceSignals();
     if (FD_ISSET(STDIN_FILENO, &readable)) {
-      const ssize_t n = read(STDIN_FILENO, early, sizeof early);
+      std::uint8_t bytes[4096];
+      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
       if (n > 0) {
-        earlyCount = static_cast<std::size_t>(n);
-        return;
+        emptyReads = 0;
+        takeBytes(bytes, static_cast<std::size_t>(n));
+        if (!keys.ready.empty()) return;
+        continue;
       }
       if (n < 0 && errno == EINTR) continue;
       // Readable again and again with nothing to read: the terminal has hung up. (Once could
@@ -241,10 +251,6 @@ void present(TextScreen& screen) {
     audioStarted = true;
     audio::start();
   }
-}
-
-void suspend() {
-  if (opened) stopHere(true);
 }
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "host/sim/sim_host.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "host/host.h"
@@ -53,24 +52,25 @@ std::int64_t monotonicNanos() { return sim::instance.now; }
 
 std::int64_t timeOfDayNanos() { return sim::timeOfDay(); }
 
-std::size_t readInput(std::uint8_t* buffer, std::size_t capacity) {
+std::size_t readKeys(PcKey* out, std::size_t capacity) {
   auto& h = sim::instance;
   if (h.onRead) h.onRead(h);
   sim::arrive(h);
-  if (h.arrived.empty()) return 0;
-  std::string& chunk = h.arrived.front();
-  const std::size_t n = std::min(capacity, chunk.size());
-  std::memcpy(buffer, chunk.data(), n);
-  chunk.erase(0, n);
-  if (chunk.empty()) h.arrived.pop_front();
-  return n;
+  for (; !h.arrived.empty(); h.arrived.pop_front()) {
+    const std::string& chunk = h.arrived.front();
+    feedBytes(h.keys, reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size(), h.now);
+  }
+  expireEscapeDelay(h.keys, h.now);
+  h.suspends += h.keys.suspendRequests;
+  h.keys.suspendRequests = 0;
+  return takeReadyKeys(h.keys, out, capacity);
 }
 
 void waitUntil(std::int64_t deadline) {
   auto& h = sim::instance;
   sim::arrive(h);
-  if (!h.arrived.empty()) return;
-  std::int64_t target = deadline;
+  if (!h.arrived.empty() || !h.keys.ready.empty()) return;
+  std::int64_t target = std::min(deadline, escapeDeadline(h.keys));
   if (!h.script.empty()) target = std::min(target, h.script.front().at);
   if (target == noDeadline || target > h.timeLimit)
     throw std::runtime_error("the simulated program waits with nothing left to happen");
@@ -81,15 +81,7 @@ void waitUntil(std::int64_t deadline) {
 void present(TextScreen& screen) {
   auto& h = sim::instance;
   TextScreen& d = h.display;
-  if (screen.damage.whole) {
-    d.cells = screen.cells;
-  } else {
-    for (int r = 1; r <= screenRows; ++r) {
-      if (screen.damage.from[static_cast<std::size_t>(r)] == 0) continue;
-      for (int c = screen.damage.from[static_cast<std::size_t>(r)]; c <= screen.damage.to[static_cast<std::size_t>(r)]; ++c)
-        d.cells[r][c] = screen.cells[r][c];
-    }
-  }
+  applyDamage(screen, d.cells);
   d.columns = screen.columns;
   d.cursorVisible = screen.cursorVisible;
   d.cursorRow = screen.cursorRow;
@@ -99,8 +91,6 @@ void present(TextScreen& screen) {
   ++h.presents;
   if (h.onPresent) h.onPresent(h);
 }
-
-void suspend() { ++sim::instance.suspends; }
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                 std::int16_t frequency, std::uint16_t divisor) {

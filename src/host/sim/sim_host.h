@@ -1,6 +1,7 @@
 #pragma once
-// The simulated host for tests: virtual time that moves only while the game sleeps, keys
-// typed at virtual times, a log of the tones, and the display as the game left it.
+// The simulated host for tests: virtual time that moves only while the game sleeps, terminal
+// bytes typed at virtual times (decoded into keys as a terminal's, the escape delay passing in
+// virtual time), a log of the tones, and the display as the game left it.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "host/terminal_keys.h"
 
 namespace sim {
 
@@ -37,11 +39,12 @@ struct SimHost {
   std::int64_t timeOfDayAtStart = 0; // time of day at now == 0, ns since midnight
   std::deque<InputChunk> script;     // input still to arrive, in time order
   std::deque<std::string> arrived;   // input that has arrived and not been read
+  TerminalKeys keys;                 // the arrived input decoded
   std::vector<ToneRecord> tones;     // every tone queued, in order
   std::vector<std::int64_t> silences;  // times at which the speaker was cut off
   TextScreen display;                // what the display shows (cells, width, cursor)
   int presents = 0;
-  int suspends = 0;
+  int suspends = 0;                  // Ctrl+Z presses
   std::int64_t timeLimit = 4 * 3600 * seconds;  // a run that sleeps past this is stuck
   std::function<void(SimHost&)> onPresent;      // called after each screen update
   std::function<void(SimHost&)> onRead;         // called before each read of the input

@@ -31,6 +31,9 @@ void disableKeyTrap(KeyTrap& traps, int key);
 // must then not reach the keyboard buffer).
 bool noteKeyDown(KeyTrap& traps, int functionKey);
 
+// An event waits: a press noted and not yet collected, or a key in the queue.
+bool eventsPending(const KeyTrap& traps);
+
 // Collects the noted presses and starts at most one handler. checkEvents (console.h) serves
 // the keyboard first and then calls this.
 void runKeyEvents(KeyTrap& traps);

@@ -1,4 +1,4 @@
-#include "flow/key_trap.h"
+#include "console/key_trap.h"
 
 #include <utility>
 
@@ -54,6 +54,8 @@ bool noteKeyDown(KeyTrap& t, int functionKey) {
   t.checkNeeded = true;
   return true;
 }
+
+bool eventsPending(const KeyTrap& t) { return t.checkNeeded || t.queued != 0; }
 
 void runKeyEvents(KeyTrap& t) {
   if (t.checkNeeded) {

@@ -1,4 +1,4 @@
-#include "host/real/cp437.h"
+#include "host/cp437.h"
 
 namespace {
 
@@ -45,3 +45,10 @@ constexpr char32_t glyphs[256] = {
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t code) { return glyphs[code]; }
+
+int unicodeToCp437(char32_t character) {
+  if (character >= 0x20 && character < 0x7F) return static_cast<int>(character);
+  for (int code = 1; code < 255; ++code)
+    if (glyphs[code] == character) return code;
+  return -1;
+}
