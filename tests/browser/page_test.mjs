@@ -211,7 +211,7 @@ try {
     const blocks = await page.evaluate(() => { const b = window.zeltranBlocks; window.zeltranBlocks = null; return b; });
     sweepFrames = checkSweep(blocks);
   });
-  pass(`the sweep's 18 tones, end to end in ${sweepFrames} frames`);
+  pass(`the sweep's 18 tones, end to end in ${sweepFrames.toFixed(1)} frames`);
   expectAt(10, 1, '<F5>');
   expectAt(15, 1, 'LEVELS');
   expectBand();
