@@ -78,6 +78,12 @@ async function winTwoDigitGame(onFirstGuess) {
     if (turn > 20) fail('no win in 20 turns');
     await waitFor(`turn ${turn}`, (r) => /^TURN: (\d+) /.exec(r[2])?.[1] === String(turn) && at(25, 1, 'GUESS: [  ]')(r));
     const guess = candidates[0];
+    if (turn === 2) {  // a slip put right
+      await page.keyboard.type(guess[0]);
+      await waitFor('the first digit typed', at(25, 1, `GUESS: [${guess[0]} ]`));
+      await key('Backspace');
+      await waitFor('the digit erased', at(25, 1, 'GUESS: [  ]'));
+    }
     await page.keyboard.type(guess);
     await waitFor(`the guess ${guess} typed`, at(25, 1, `GUESS: [${guess}]`));
     if (turn === 1) await onFirstGuess('before');
@@ -164,6 +170,11 @@ try {
   page = await browser.newPage();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(pinClock(10));
+  // Every key as it leaves the page: whether the page kept it from the browser.
+  await page.evaluateOnNewDocument(() => {
+    window.zeltranKeys = [];
+    window.addEventListener('keydown', (e) => window.zeltranKeys.push([e.code, e.shiftKey, e.defaultPrevented]));
+  });
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') console.log(`console: ${m.text()}`); });
   await page.goto(url);
@@ -231,6 +242,17 @@ try {
   pass('the replay menu leads back to the level selection screen, the skill kept');
 
   await key('Space');
+  const kept = await page.evaluate(() => window.zeltranKeys);
+  const codes = new Set(kept.map(([code]) => code));
+  for (const code of ['F1', 'F5', 'Enter', 'Backspace', 'Escape', 'Space']) {
+    if (!codes.has(code)) fail(`no ${code} seen by the page`);
+  }
+  if (![...codes].some((c) => c.startsWith('Digit'))) fail('no digit seen by the page');
+  // Shift alone has no meaning for the browser: it is left alone.
+  const leaked = kept.filter(([code, , prevented]) => !prevented && !code.startsWith('Shift'));
+  if (leaked.length) fail(`keys left to the browser: ${JSON.stringify(leaked)}`);
+  if (!kept.some(([code, shift]) => code === 'F1' && shift)) fail('no Shift+F1 seen by the page');
+  pass(`the game's ${kept.length} keys kept from the browser`);
   await page.waitForFunction(() => !document.getElementById('end').hidden, { timeout: hangGuardMs });
   const endText = await page.$eval('#end', (e) => e.textContent);
   if (!endText.includes('The game has ended.')) fail(`the end line reads "${endText}"`);

@@ -81,8 +81,8 @@ EM_JS(void, jsPaint, (const std::uint8_t* rgba, int width, int height, int x, in
   Module.zeltranPaint(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w, h);
 });
 
-EM_JS(void, jsTone, (double startMs, double runStart, double beginStep, int steps, int divisor), {
-  Module.zeltranTone(startMs, runStart, beginStep, steps, divisor);
+EM_JS(void, jsTone, (double startMs, double endMs, double runStart, double beginStep, int steps, int divisor), {
+  Module.zeltranTone(startMs, endMs, runStart, beginStep, steps, divisor);
 });
 
 EM_JS(void, jsSilence, (double atMs), { Module.zeltranSilence(atMs); });
@@ -168,8 +168,9 @@ void present(TextScreen& screen) {
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
                 std::uint16_t divisor) {
   const std::int64_t start = runStart + stepOffsetNanos(beginStep);
-  jsTone(static_cast<double>(start) / 1e6, static_cast<double>(runStart), static_cast<double>(beginStep), steps,
-         divisor);
+  const std::int64_t end = runStart + stepOffsetNanos(beginStep + steps);
+  jsTone(static_cast<double>(start) / 1e6, static_cast<double>(end) / 1e6, static_cast<double>(runStart),
+         static_cast<double>(beginStep), steps, divisor);
 }
 
 void toneSilence() { jsSilence(static_cast<double>(monotonicNanos()) / 1e6); }

@@ -18,6 +18,10 @@ function keptFromBrowser(e) {
   return !e.ctrlKey && !e.altKey && !e.metaKey && gameKeys.has(e.code);
 }
 
+// How late the game's wake may be for its next tone still to follow the last end to end: the
+// first step of a new run, and ten milliseconds.
+const lateWakeMs = (2048 * 1000) / 1193182 + 10;
+
 // The speaker: an AudioContext made at the first key (browsers start sound only on a
 // gesture), suspended whenever nothing sounds.
 const speaker = {
@@ -27,6 +31,7 @@ const speaker = {
   sent: 0,
   lastRunStart: NaN,
   lastEndStep: 0,
+  lastEndMs: NaN,
   tap: null,  // for tests: called with each block that sounds
   quiets: 0,  // how many times the sound has stopped
 
@@ -66,18 +71,27 @@ const speaker = {
     else if (m.type === 'block' && this.tap) this.tap(m.frame, m.samples);
   },
 
-  tone(startMs, runStart, beginStep, steps, divisor) {
+  // A tone of the game's timeline. Tones of one run follow each other end to end. A run that
+  // begins just after the one before ended does too: the game queues a tone in the last step
+  // of the one sounding, and when the page's timers wake it a little late, that would leave a
+  // gap the PC never had.
+  tone(startMs, endMs, runStart, beginStep, steps, divisor) {
     if (!this.ready) return;  // before the first key: silent, at the same pace
-    const follows = runStart === this.lastRunStart && beginStep === this.lastEndStep;
+    const sameRun = runStart === this.lastRunStart && beginStep === this.lastEndStep;
+    const justAfter = startMs >= this.lastEndMs && startMs - this.lastEndMs <= lateWakeMs;
     this.lastRunStart = runStart;
     this.lastEndStep = beginStep + steps;
+    this.lastEndMs = endMs;
     ++this.sent;
     if (this.context.state !== 'running') this.context.resume();
-    this.node.port.postMessage({ type: 'tone', follows, delayMs: startMs - performance.now(), steps, divisor });
+    this.node.port.postMessage({
+      type: 'tone', follows: sameRun || justAfter, delayMs: startMs - performance.now(), steps, divisor,
+    });
   },
 
   silence(atMs) {
     this.lastRunStart = NaN;
+    this.lastEndMs = NaN;
     if (this.ready) this.node.port.postMessage({ type: 'cut', delayMs: atMs - performance.now() });
   },
 };
