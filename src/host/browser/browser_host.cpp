@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <exception>
 #include <string>
 
 #include "console/text_screen.h"
@@ -34,6 +34,13 @@ PixelCells shown;
 int blinkingCells = 0;
 bool blinkOn = true;
 std::int64_t blinkOrigin = 0;
+
+// The deadline of the last wait, when it ended by its deadline rather than by a key: how late
+// the page woke the game shows in the tone it queues next.
+std::int64_t lastDeadline = 0;
+bool lastWaitTimed = false;
+// The end of the last tone queued: until then the game's waits may be for a tone's last step.
+std::int64_t soundUntil = 0;
 
 // Keys that went down and have not been read, oldest first.
 constexpr int keyCapacity = 64;
@@ -81,8 +88,9 @@ EM_JS(void, jsPaint, (const std::uint8_t* rgba, int width, int height, int x, in
   Module.zeltranPaint(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w, h);
 });
 
-EM_JS(void, jsTone, (double startMs, double endMs, double runStart, double beginStep, int steps, int divisor), {
-  Module.zeltranTone(startMs, endMs, runStart, beginStep, steps, divisor);
+EM_JS(void, jsTone, (double startMs, double endMs, double lateMs, double runStart, double beginStep, int steps,
+                    int divisor), {
+  Module.zeltranTone(startMs, endMs, lateMs, runStart, beginStep, steps, divisor);
 });
 
 EM_JS(void, jsSilence, (double atMs), { Module.zeltranSilence(atMs); });
@@ -136,11 +144,22 @@ void waitUntil(std::int64_t deadline) {
   for (;;) {
     const std::int64_t now = monotonicNanos();
     updateBlink(now);
-    if (keyCount > 0 || now >= deadline) return;
+    if (keyCount > 0) {
+      lastWaitTimed = false;
+      return;
+    }
+    if (now >= deadline) {
+      lastWaitTimed = true;
+      lastDeadline = deadline;
+      return;
+    }
     const std::int64_t wake = std::min(deadline, nextBlinkToggle(now));
-    // Timers count whole milliseconds: the delay is rounded down, so that the wake comes
-    // within a millisecond of the moment, and the last fraction is one more short timer.
-    jsWait(wake == noDeadline ? -1.0 : static_cast<double>((wake - now) / 1000000));
+    // Timers count whole milliseconds. While a tone sounds, the game's next tone must be
+    // queued within the last step of this one, so the delay is rounded down and the last
+    // fraction is one more short timer; otherwise it is rounded up, one timer per wait.
+    const std::int64_t delay = wake - now;
+    const bool precise = now < soundUntil;
+    jsWait(wake == noDeadline ? -1.0 : static_cast<double>((precise ? delay : delay + 999999) / 1000000));
   }
 }
 
@@ -169,11 +188,18 @@ void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t ste
                 std::uint16_t divisor) {
   const std::int64_t start = runStart + stepOffsetNanos(beginStep);
   const std::int64_t end = runStart + stepOffsetNanos(beginStep + steps);
-  jsTone(static_cast<double>(start) / 1e6, static_cast<double>(end) / 1e6, static_cast<double>(runStart),
-         static_cast<double>(beginStep), steps, divisor);
+  // How long after its deadline the last wait let the game go on: a gap before this tone
+  // that is no longer than that was made by the page, not asked for by the game.
+  const std::int64_t late = lastWaitTimed ? monotonicNanos() - lastDeadline : 0;
+  soundUntil = std::max(soundUntil, end);
+  jsTone(static_cast<double>(start) / 1e6, static_cast<double>(end) / 1e6, static_cast<double>(late) / 1e6,
+         static_cast<double>(runStart), static_cast<double>(beginStep), steps, divisor);
 }
 
-void toneSilence() { jsSilence(static_cast<double>(monotonicNanos()) / 1e6); }
+void toneSilence() {
+  soundUntil = 0;
+  jsSilence(static_cast<double>(monotonicNanos()) / 1e6);
+}
 
 }  // namespace host
 

@@ -18,10 +18,6 @@ function keptFromBrowser(e) {
   return !e.ctrlKey && !e.altKey && !e.metaKey && gameKeys.has(e.code);
 }
 
-// How late the game's wake may be for its next tone still to follow the last end to end: the
-// first step of a new run, and ten milliseconds.
-const lateWakeMs = (2048 * 1000) / 1193182 + 10;
-
 // The speaker: an AudioContext made at the first key (browsers start sound only on a
 // gesture), suspended whenever nothing sounds.
 const speaker = {
@@ -72,13 +68,13 @@ const speaker = {
   },
 
   // A tone of the game's timeline. Tones of one run follow each other end to end. A run that
-  // begins just after the one before ended does too: the game queues a tone in the last step
-  // of the one sounding, and when the page's timers wake it a little late, that would leave a
-  // gap the PC never had.
-  tone(startMs, endMs, runStart, beginStep, steps, divisor) {
+  // begins after the last one ended, by no more than the page woke the game late (lateMs), does
+  // too: the game queues a tone in the last step of the one sounding, and a timer that fires
+  // late would leave a gap that the game did not ask for.
+  tone(startMs, endMs, lateMs, runStart, beginStep, steps, divisor) {
     if (!this.ready) return;  // before the first key: silent, at the same pace
     const sameRun = runStart === this.lastRunStart && beginStep === this.lastEndStep;
-    const justAfter = startMs >= this.lastEndMs && startMs - this.lastEndMs <= lateWakeMs;
+    const justAfter = startMs >= this.lastEndMs && startMs - this.lastEndMs <= lateMs + 0.001;
     this.lastRunStart = runStart;
     this.lastEndStep = beginStep + steps;
     this.lastEndMs = endMs;
