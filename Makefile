@@ -1,65 +1,111 @@
-# ZELTRAN. `make run` plays, `make test` runs every test; both install what is missing first.
-PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libbenchmark-dev \
-            tmux faketime clang libclang-rt-dev man-db zlib1g-dev libpng-dev console-data \
-            xvfb xdotool x11-apps imagemagick ncurses-term
-JOBS := $(shell nproc 2>/dev/null || echo 2)
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# ZELTRAN. `make run` plays, `make test` runs every test; both install the Debian packages
+# they need first (the game's alone for `make run` and `make build`).
 
-.PHONY: all deps build run test test-build bench fuzz clean install
+# What builds and runs the game; the graphical window reads its PC font from console-data.
+RUNTIME_PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev zlib1g-dev libpng-dev \
+                    console-data
+# What the tests need besides.
+TEST_PACKAGES := libgtest-dev libbenchmark-dev tmux faketime clang libclang-rt-dev man-db \
+                 ncurses-term xvfb xdotool xterm x11-apps imagemagick fonts-dejavu-core \
+                 emscripten chromium nodejs npm python3 lintian
+# What builds the Debian package besides the game's (dpkg-shlibdeps, and file for CPack).
+DEB_PACKAGES := dpkg-dev file
+
+PREFIX ?= /usr/local
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+SHELL := /bin/bash
+MAKEFLAGS += --no-print-directory
+NEED := sh tools/need-packages
+# CMake's Makefiles without their per-rule progress: compiler messages only.
+QUIET := -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+
+.PHONY: all deps test-deps build run test test-build bench fuzz deb install uninstall clean
 
 all: build
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
-	fi
+	@$(NEED) "the game" $(RUNTIME_PACKAGES)
 
-build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELTRAN_TESTS=OFF -DZELTRAN_BENCH=OFF
-	cmake --build build -j $(JOBS)
+test-deps:
+	@$(NEED) "the tests" $(RUNTIME_PACKAGES) $(TEST_PACKAGES)
+
+# Configured once; the build step reconfigures by itself when a CMakeLists.txt changes.
+build/CMakeCache.txt:
+	@echo "Configuring and building the game in build/"
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELTRAN_TESTS=OFF $(QUIET) > /dev/null
+
+build: deps build/CMakeCache.txt
+	@cmake --build build -j $(JOBS)
 
 run: build
-	./build/zeltran
+	@./build/zeltran
 
-# The tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-build: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZELTRAN_SANITIZE=ON -DZELTRAN_BENCH=OFF
-	cmake --build build-test -j $(JOBS)
+# The tests run on a Clang build with AddressSanitizer and UndefinedBehaviorSanitizer (Clang
+# for libFuzzer). A tree configured otherwise is made anew.
+build-test/.zeltran-test-tree:
+	@echo "Configuring and building the tests in build-test/"
+	@rm -rf build-test
+	@CXX=clang++ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZELTRAN_SANITIZE=ON $(QUIET) > /dev/null
+	@touch $@
 
-test: test-build fuzz
-	cd build-test && ctest --output-on-failure -j $(JOBS)
+test-build: test-deps build-test/.zeltran-test-tree
+	@cmake --build build-test -j $(JOBS)
 
-# The key decoder under libFuzzer, for a bounded number of runs, from the seeds in
-# tests/fuzz/corpus (what it finds goes to build-fuzz/corpus).
-fuzz: deps
-	mkdir -p build-fuzz/corpus
-	clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined \
-	  src/host/key_decoder.cpp src/host/cp437.cpp tests/fuzz/fuzz_key_decoder.cpp -o build-fuzz/fuzz_key_decoder
-	./build-fuzz/fuzz_key_decoder -runs=300000 -max_len=128 -seed=1 build-fuzz/corpus tests/fuzz/corpus
+# One line per test program, the failures in full, and ctest's summary.
+test: test-build
+	@cd build-test && set -o pipefail && \
+	  ctest --output-on-failure -j $(JOBS) | sed -u -e '/^Test project /{N;d}' -e '/^ *Start \+[0-9]\+: /d'
+
+# The key decoder under libFuzzer alone.
+fuzz: test-build
+	@cd build-test && ctest --output-on-failure -R '^fuzz\.'
 
 # Benchmarks on a Release build of their own (with the test programs some of them drive).
-bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZELTRAN_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
-	for b in build-bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+bench: test-deps
+	@[ -f build-bench/CMakeCache.txt ] || \
+	  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZELTRAN_BENCH=ON $(QUIET) > /dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/*_bench; do "$$b" || exit 1; done
+
+# The Debian package, in build-deb/: install it with `apt install ./build-deb/zeltran_*.deb`.
+deb:
+	@$(NEED) "the Debian package" $(RUNTIME_PACKAGES) $(DEB_PACKAGES)
+	@[ -f build-deb/CMakeCache.txt ] || { \
+	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	  cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DZELTRAN_TESTS=OFF -DCMAKE_INSTALL_BINDIR=games \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(QUIET) > /dev/null; }
+	@cmake --build build-deb -j $(JOBS)
+	@cd build-deb && set -o pipefail && cpack -G DEB | grep -F generated
 
 # The game as a static web page, built with Emscripten; serve-web shows it on this machine.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs
 .PHONY: web serve-web
-web: deps
-	$(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release
-	$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
+web:
+	@$(NEED) "the web page" emscripten console-data python3
+	@[ -f build-web/CMakeCache.txt ] || { set -o pipefail; \
+	  $(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release $(QUIET) 2>&1 > /dev/null | \
+	  { grep -v '^configure: ' || true; }; }
+	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
 
 serve-web: web
 	@echo "Open http://127.0.0.1:8000/ (Ctrl+C stops the server)"
-	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+	@python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
 
+# Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root).
 install: build
-	cmake --install build
+	@cmake --install build --prefix "$(PREFIX)" || \
+	  { echo "Cannot install into $(PREFIX): run as root, or choose PREFIX=\$$HOME/.local"; exit 1; }
+
+# Removes what `make install` put into PREFIX, as listed by the last install.
+uninstall:
+	@[ -f build/install_manifest.txt ] || { echo "Nothing to uninstall: no build/install_manifest.txt"; exit 1; }
+	@prefix=$$(realpath -m "$(PREFIX)"); n=0; \
+	while IFS= read -r f || [ -n "$$f" ]; do \
+	  case "$$f" in "$$prefix"/*) if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f "$$f" && n=$$((n + 1)); fi ;; esac; \
+	done < build/install_manifest.txt; \
+	rmdir "$$prefix/share/doc/zeltran" 2>/dev/null || true; \
+	echo "Removed $$n files from $$prefix"
 
 clean:
-	rm -rf build build-test build-fuzz build-bench
+	rm -rf build build-test build-bench build-deb

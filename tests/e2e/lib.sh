@@ -10,7 +10,9 @@ ZT_GAME=$ZT_BUILD/zeltran
 ZT_KEY_ECHO=$ZT_BUILD/tests/key_echo
 ZT_TMP=$(mktemp -d /tmp/zeltran-e2e.XXXXXX)
 ZT_SOCKET=zeltran-$$
-ZT_TIMEOUT=${ZT_TIMEOUT:-20}  # seconds that any one wait may take (sanitizer builds are slow)
+# Seconds that any one wait may take. Only a guard against a hang: every check waits for
+# what it judges, never for a time, so a busy machine makes the tests slower, not red.
+ZT_TIMEOUT=${ZT_TIMEOUT:-60}
 ZT_PANE=zt
 export LC_ALL=C.UTF-8  # the screen is read as UTF-8, one character per cell
 
@@ -94,7 +96,6 @@ zt_expect_at() {
   [ "$got" = "$text" ] || zt_fail "expected '$text' at row $row column $column, found '$got'"
 }
 
-# Waits until the text shows at a row and column.
 # Waits until the text stands at a row and column; the optional fourth argument says what
 # was awaited, for the failure message.
 zt_wait_at() {
@@ -106,15 +107,16 @@ zt_wait_at() {
 }
 
 # Waits for the key_echo test program's frame and checks it stands centred: its title at the
-# top left of the 40-column screen and its corner marker at row 25, column 40. Leaves the
-# screen's first row and column in ZT_FRAME_ROW and ZT_FRAME_COLUMN, for further checks.
+# top left of the 40-column screen and its corner marker at row 25, column 40 (drawn last, so
+# the whole frame is there once it shows). Leaves the screen's first row and column in
+# ZT_FRAME_ROW and ZT_FRAME_COLUMN, for further checks.
 zt_expect_echo_frame() {
   local what=$1
   zt_wait_for 'KEY ECHO' "$what: the frame"
   ZT_FRAME_ROW=$(zt_origin_row)
   ZT_FRAME_COLUMN=$(zt_origin_column 40)
+  zt_wait_at $((ZT_FRAME_ROW + 24)) $((ZT_FRAME_COLUMN + 39)) "#" "$what: the frame's corner"
   zt_wait_at "$ZT_FRAME_ROW" "$ZT_FRAME_COLUMN" "KEY ECHO" "$what"
-  zt_expect_at $((ZT_FRAME_ROW + 24)) $((ZT_FRAME_COLUMN + 39)) "#"
 }
 
 # A tmux format of the pane, e.g. '#{alternate_on}'.

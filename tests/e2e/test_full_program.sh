@@ -80,14 +80,14 @@ zt_launch tmux-256color "$ZT_GAME"
 
 # The title: the banners through the pause, then the band on rows 1 and 2.
 zt_wait_for '^          QUILLBRIDGE SOFTWARE *$' "the company banner"
-zt_expect_at 11 17 "PRESENTS"
+zt_wait_at 11 17 "PRESENTS" "the second banner"
 zt_wait_for '^ +I AM PROGRAMMED TO BEAT YOU *$' "the slogan"
 expect_band
 zt_pass "title"
 
 # The level selection screen at skill 1, the marker on rung 2.
 zt_wait_for '^SKILL' "the level selection screen"
-zt_expect_at 11 1 "  1 "
+zt_wait_at 11 1 "  1 " "the skill"
 expect_marker 17 2
 zt_expect_at 25 21 "QUILLBRIDGE SOFTWARE"
 expect_band
@@ -96,7 +96,7 @@ zt_pass "level selection screen"
 zt_keys F5
 win_two_digit_game
 zt_expect_at 10 1 "<F5>"
-zt_expect_at 15 1 "LEVELS"
+zt_wait_at 15 1 "LEVELS" "the replay menu's last line"
 expect_band
 zt_pass "a 2-digit game won in $guesses guesses"
 
@@ -111,7 +111,7 @@ zt_pass "a game given up"
 
 zt_keys F1
 zt_wait_for '^SKILL' "the level selection screen again"
-zt_expect_at 11 1 "  1 "
+zt_wait_at 11 1 "  1 " "the skill kept"
 expect_marker 17 2
 expect_band
 # Shift+F1 steps the skill too.

@@ -28,9 +28,9 @@ expect_back() {
   zt_wait_format '#{alternate_on}' 1
   row=$(zt_origin_row)
   column=$(zt_origin_column 40)
-  zt_wait_at "$row" "$column" "KEY ECHO"
-  zt_expect_at $((row + 24)) $((column + 39)) "#"
-  [ "$(zt_pane_format '#{cursor_flag}')" = 0 ] || zt_fail "$what: cursor shown after fg"
+  zt_wait_at $((row + 24)) $((column + 39)) "#" "$what: the frame's corner after fg"
+  zt_expect_at "$row" "$column" "KEY ECHO"
+  zt_wait_format '#{cursor_flag}' 0
   zt_keys 4
   zt_wait_for '^ *KEY 52 0 *$' "$what: a key after fg"
 }

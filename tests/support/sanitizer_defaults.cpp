@@ -1,0 +1,5 @@
+// Defaults for the sanitizer builds. The real-terminal tests run the programs under
+// libfaketime, which takes over clock_gettime; the allocator's timed release to the system
+// calls it with its own lock held, and libfaketime's first call allocates: a deadlock. With
+// the timed release off the allocator never reads the clock.
+extern "C" const char* __asan_default_options() { return "allocator_release_to_os_interval_ms=-1"; }
