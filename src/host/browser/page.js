@@ -104,6 +104,8 @@ canvas.addEventListener('keydown', (e) => {
   game.ccall('zeltranKeyDown', null, ['string', 'number', 'number'], [e.code, modifiers, character]);
 });
 
+canvas.addEventListener('pointerdown', () => speaker.start());
+
 async function loadFont() {
   const response = await fetch('default8x16.psf.gz');
   if (!response.ok) throw new Error('the font file is missing');
