@@ -139,7 +139,7 @@ zt_start_shell() {
   local width=$1 height=$2
   zt new-session -d -s "$ZT_PANE" -x "$width" -y "$height" \
     "env -i PATH='$PATH' HOME='$ZT_TMP' TERM=tmux-256color LANG=C.UTF-8 PS1='$ ' \
-     ASAN_OPTIONS='${ASAN_OPTIONS:-detect_leaks=0}:verify_asan_link_order=0:log_path=$ZT_TMP/sanitizer' \
+     ASAN_OPTIONS='${ASAN_OPTIONS:-detect_leaks=1}:verify_asan_link_order=0:log_path=$ZT_TMP/sanitizer' \
      UBSAN_OPTIONS='${UBSAN_OPTIONS:-print_stacktrace=1}:log_path=$ZT_TMP/sanitizer' SDL_AUDIODRIVER=dummy \
      bash --norc --noprofile -i"
   zt set -g status off

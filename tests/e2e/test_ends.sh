@@ -10,9 +10,13 @@ run_echo() {
   zt_wait_for 'KEY ECHO' "$1: the frame"
 }
 
-# Signals sent from outside, and crashes (SEGV, ABRT): the program dies by the signal
-# (status 128 + n) after putting the terminal back.
-for case in TERM:143 HUP:129 QUIT:131 INT:130 SEGV:139 ABRT:134; do
+# Signals sent from outside, and crashes (SEGV, ABRT, TRAP, SYS): the program dies by the
+# signal (status 128 + n) after putting the terminal back. Every signal whose default is to end
+# the process is among them, the real-time ones too.
+rtmin=$(kill -l RTMIN)
+for case in TERM:143 HUP:129 QUIT:131 INT:130 SEGV:139 ABRT:134 PIPE:141 USR1:138 USR2:140 \
+  ALRM:142 XCPU:152 XFSZ:153 VTALRM:154 PROF:155 IO:157 PWR:158 STKFLT:144 TRAP:133 SYS:159 \
+  RTMIN:$((128 + rtmin)) RTMAX:$((128 + $(kill -l RTMAX))); do
   sig=${case%%:*}
   status=${case##*:}
   run_echo "SIG$sig"
@@ -20,6 +24,18 @@ for case in TERM:143 HUP:129 QUIT:131 INT:130 SEGV:139 ABRT:134; do
   zt_expect_restored "$status" "SIG$sig"
   zt_pass "SIG$sig"
 done
+
+# A signal ignored when the program starts stays ignored; the program goes on and ends the
+# normal way.
+zt_type "clear"
+zt_launch tmux-256color "bash -c \"trap '' USR1 PIPE; exec '$ZT_KEY_ECHO'\""
+zt_wait_for 'KEY ECHO' "ignored signals: the frame"
+for sig in USR1 PIPE; do kill -s "$sig" "$(zt_program_pid)"; done
+zt_keys 4
+zt_wait_for '^ *KEY 52 0 *$' "ignored signals: a key after them"
+zt_keys q
+zt_expect_restored 0 "ignored signals"
+zt_pass "signals ignored at start stay ignored"
 
 # Keys that end the program, with the line it prints on the restored terminal.
 # key | exit status | line shown after the end (empty: none)

@@ -64,3 +64,19 @@ zt_pass "SIGSTOP and fg"
 zt_keys q
 zt_expect_restored 0 "after the stops"
 zt_pass "end after the stops"
+
+# `kill %1` on a stopped game (SIGTERM, then SIGCONT) ends it at once, without taking the
+# terminal back first, and the shell's terminal is as it was: whether the game gave the
+# terminal back for the stop (Ctrl+Z) or was stopped holding it (SIGSTOP).
+for stop in C-z STOP; do
+  zt_type "clear"
+  zt_launch tmux-256color "$ZT_KEY_ECHO"
+  zt_wait_for 'KEY ECHO' "kill %1 after $stop: the frame"
+  if [ "$stop" = C-z ]; then zt_keys C-z; else kill -s STOP "$(zt_program_pid)"; fi
+  zt_wait_for 'Stopped' "kill %1 after $stop: the shell's report of the stop"
+  # Right after the kill, bash may still see the job stopped (wait then returns 147 or 148 at
+  # once, as for the stop itself): it is waited for again until its state has changed.
+  zt_type "kill %1; zt_s=148; while [ \$zt_s = 147 ] || [ \$zt_s = 148 ]; do wait -f %1; zt_s=\$?; done; (exit \$zt_s); $ZT_AFTER_RUN"
+  zt_expect_restored 143 "kill %1 after $stop"
+  zt_pass "kill %1 after $stop"
+done

@@ -59,18 +59,8 @@ void echoKeys(Console& io) {
   }
 }
 
-}  // namespace
-
-int main() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("key_echo: needs a terminal\n", stderr);
-    return 1;
-  }
-  std::string error;
-  if (!realhost::open(error)) {
-    std::fprintf(stderr, "key_echo: %s\n", error.c_str());
-    return 1;
-  }
+// The program's own line of control: every end silences the speaker and restores the screen.
+ProgramExit runEcho() {
   Console io;
   attachHost(io);
   ProgramExit outcome;
@@ -82,5 +72,9 @@ int main() {
   }
   silenceTones(io.tones);
   restoreScreen(io.screen);
-  return realhost::finish(outcome);
+  return outcome;
 }
+
+}  // namespace
+
+int main() { return realhost::run("key_echo", runEcho); }

@@ -17,4 +17,10 @@ void close();
 // and, when a signal ended the program, dies by that signal. Returns the exit status.
 int finish(const ProgramExit& outcome);
 
+// A whole program on the real host: opens it (or says in one line, after "name: ", why it
+// cannot, and returns 1), runs body, which returns how it ended once it has silenced the
+// speaker and restored its screen, and finishes. An exception out of body is reported in one
+// line on the restored terminal, with status 1.
+int run(const char* name, ProgramExit (*body)());
+
 }  // namespace realhost

@@ -1,5 +1,6 @@
 #include "host/real/terminal_display.h"
 
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <string.h>
@@ -14,6 +15,10 @@
 
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <term.h>
+// term.h names every capability as a macro; these two are words of our own.
+#undef columns
+#undef lines
 
 #include "console/text_screen.h"
 #include "host/real/cp437.h"
@@ -33,11 +38,23 @@ struct Frame {
   bool valid = false;
 };
 
+// The largest terminal the display takes on. The library counts rows and columns in 16-bit
+// numbers and keeps three copies of the screen at about 28 bytes a cell: 32767x32767 would be
+// 90 GB. A larger terminal gets the size notice, drawn in this much of it.
+constexpr int largestRows = 1000;
+constexpr int largestColumns = 1000;
+
+// The width that the game's screen needs; the 80 columns of the start and the exit are only a
+// blank screen, shown cropped on a narrower terminal.
+constexpr int neededColumns = 40;
+
 struct Display {
   SCREEN* screen = nullptr;
   termios shellModes{};  // as found at open
-  int rows = 24;         // the terminal's size
+  int rows = 24;         // the terminal's size as the library has it
   int width = 80;
+  int reportedRows = 24;  // and as the terminal reports it, perhaps larger
+  int reportedWidth = 80;
   Frame frame;
   int blinking = 0;          // blinking cells with a visible glyph in the frame
   bool blinkOn = true;       // the phase last drawn
@@ -55,6 +72,66 @@ constexpr short xterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83,
 constexpr short xterm256Black = 16;
 // The PC's colour order (blue first) in the terminal's order (red first), for 8 and 16 colours.
 constexpr short ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// LINES and COLUMNS, which the library reads at start in place of the terminal's size, set to
+// the size given for as long as this lives, and then as they were.
+class StartSize {
+ public:
+  StartSize(int rows, int columns) : lines_(saved("LINES")), columns_(saved("COLUMNS")) {
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+  }
+  ~StartSize() {
+    restore("LINES", lines_);
+    restore("COLUMNS", columns_);
+  }
+  StartSize(const StartSize&) = delete;
+  StartSize& operator=(const StartSize&) = delete;
+
+ private:
+  struct Value {
+    bool set;
+    std::string text;
+  };
+  static Value saved(const char* name) {
+    const char* value = std::getenv(name);
+    return Value{value != nullptr, value ? value : ""};
+  }
+  static void restore(const char* name, const Value& value) {
+    if (value.set) {
+      setenv(name, value.text.c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  Value lines_;
+  Value columns_;
+};
+
+enum class Lookup { Found, Unknown, Failed };
+
+// Whether the terminal description of the type (TERM when null) can be read, without
+// starting the library: so that a failure can say why (a start that fails also leaks).
+// Running out of memory or descriptors is not taken for an unknown type.
+Lookup lookUp(const char* type, int& error) {
+  int status = 0;
+  errno = 0;
+  if (setupterm(type, STDOUT_FILENO, &status) == OK) {
+    del_curterm(cur_term);
+    return Lookup::Found;
+  }
+  error = errno;
+  if (error == ENOMEM || error == EMFILE || error == ENFILE) return Lookup::Failed;
+  // The library takes a description it could not open for want of descriptors for one that
+  // is not there; a file of our own, opened the same way, tells the two apart.
+  FILE* probe = std::fopen("/dev/null", "re");
+  if (probe == nullptr && (errno == EMFILE || errno == ENFILE)) {
+    error = errno;
+    return Lookup::Failed;
+  }
+  if (probe != nullptr) std::fclose(probe);
+  return Lookup::Unknown;
+}
 
 bool utf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
@@ -146,19 +223,40 @@ std::string capabilityBytes(const char* name) {
   return out;
 }
 
-void queryTerminalSize() {
+int clamped(int value, int largest) { return value < largest ? value : largest; }
+
+// The size the terminal reports, kept as it is (it may be more than the display takes on).
+void readTerminalSize() {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS)) {
-    resize_term(ws.ws_row, ws.ws_col);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    d.reportedRows = ws.ws_row;
+    d.reportedWidth = ws.ws_col;
+  } else if (d.screen != nullptr) {
+    d.reportedRows = LINES;
+    d.reportedWidth = COLS;
   }
-  d.rows = LINES;
-  d.width = COLS;
 }
 
-bool fits() { return d.width >= d.frame.columns && d.rows >= screenRows; }
+// Takes the terminal's size, clamped to what the display takes on. False when the library
+// cannot make a screen of that size (out of memory): it keeps the one it had.
+bool queryTerminalSize() {
+  readTerminalSize();
+  const int rows = clamped(d.reportedRows, largestRows);
+  const int columns = clamped(d.reportedWidth, largestColumns);
+  bool ok = true;
+  if (rows != LINES || columns != COLS) ok = resize_term(rows, columns) == OK;
+  d.rows = LINES;
+  d.width = COLS;
+  return ok;
+}
+
+bool tooLarge() { return d.reportedRows > d.rows || d.reportedWidth > d.width; }
+bool fits() {
+  const int needed = d.frame.columns < neededColumns ? d.frame.columns : neededColumns;
+  return !tooLarge() && d.width >= needed && d.rows >= screenRows;
+}
 int top() { return (d.rows - screenRows) / 2; }
-int left() { return (d.width - d.frame.columns) / 2; }
+int left() { return d.width > d.frame.columns ? (d.width - d.frame.columns) / 2 : 0; }
 
 bool blankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
 
@@ -192,8 +290,13 @@ void drawBlinkingCells() {
 
 void drawNotice() {
   char text[96];
-  std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d - now %dx%d", d.frame.columns, screenRows,
-                d.width, d.rows);
+  if (tooLarge()) {
+    std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d to %dx%d - now %dx%d", neededColumns,
+                  screenRows, largestColumns, largestRows, d.reportedWidth, d.reportedRows);
+  } else {
+    std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d - now %dx%d", neededColumns, screenRows,
+                  d.width, d.rows);
+  }
   int length = static_cast<int>(strlen(text));
   if (length > d.width) length = d.width;
   mvwaddnstr(stdscr, (d.rows - 1) / 2, (d.width - length) / 2, text, length);
@@ -262,11 +365,36 @@ bool open(std::string& error) {
     error = "the terminal type 'dumb' cannot place text on the screen";
     return false;
   }
-  use_tioctl(TRUE);
-  d.screen = newterm(nullptr, stdout, stdin);
-  if (d.screen == nullptr) d.screen = newterm("xterm-256color", stdout, stdin);
+  // The description that TERM names, else one that most terminals of today understand.
+  const char* type = nullptr;
+  int lookupErrno = 0;
+  Lookup found = lookUp(nullptr, lookupErrno);
+  if (found == Lookup::Unknown) {
+    type = "xterm-256color";
+    found = lookUp(type, lookupErrno);
+    if (found == Lookup::Unknown) {
+      error = "unknown terminal type '" + termName + "' and no description of xterm-256color to use instead";
+      return false;
+    }
+  }
+  if (found == Lookup::Failed) {
+    error = "cannot read the description of terminal type '" + std::string(type ? type : termName) +
+            "': " + strerror(lookupErrno);
+    return false;
+  }
+  // The library starts at the terminal's size clamped to what the display takes on, never at
+  // a size larger than it can hold.
+  readTerminalSize();
+  use_env(TRUE);
+  use_tioctl(FALSE);
+  {
+    const StartSize size(clamped(d.reportedRows, largestRows),
+                         clamped(d.reportedWidth, largestColumns));
+    errno = 0;
+    d.screen = newterm(type, stdout, stdin);
+  }
   if (d.screen == nullptr) {
-    error = "unknown terminal type '" + termName + "' and no description of xterm-256color to use instead";
+    error = "cannot set up the screen: " + std::string(strerror(errno != 0 ? errno : ENOMEM));
     return false;
   }
   set_term(d.screen);
@@ -283,7 +411,13 @@ bool open(std::string& error) {
   def_prog_mode();
   setUpColours();
   armEmergency();
-  queryTerminalSize();
+  if (!queryTerminalSize()) {
+    const int e = errno != 0 ? errno : ENOMEM;
+    close();
+    error = "the terminal is too large: cannot set up a screen of " +
+            std::to_string(d.reportedWidth) + "x" + std::to_string(d.reportedRows) + ": " + strerror(e);
+    return false;
+  }
   d.frame = Frame{};
   d.blinking = 0;
   d.blinkOn = true;
@@ -294,6 +428,11 @@ bool isOpen() { return d.screen != nullptr; }
 
 void close() {
   if (!d.screen) return;
+  // A size notice is not left behind on a terminal without an alternate screen.
+  if (d.frame.valid && !fits()) {
+    werase(stdscr);
+    wrefresh(stdscr);
+  }
   curs_set(1);
   endwin();
   termsig::disarmEmergency();

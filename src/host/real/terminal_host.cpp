@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 
 #include "console/text_screen.h"
 #include "host/host.h"
@@ -34,9 +36,14 @@ TerminalKeys keys;
 
 // Gives the terminal back, stops (the whole process group, as Ctrl+Z does on a terminal in
 // its normal modes, or this process alone for a stop request sent to it), and takes the
-// terminal again when continued.
+// terminal again when continued. A request to terminate while stopped (`kill %1` sends
+// SIGTERM and SIGCONT) ends the program in its handler, before the terminal is taken again.
 void stopHere(bool wholeGroup) {
-  termdisplay::leave();
+  {
+    termsig::OutputSection writing;
+    termdisplay::leave();
+  }
+  termsig::setGivenBack(true);
   struct sigaction standard {};
   struct sigaction ours {};
   standard.sa_handler = SIG_DFL;
@@ -52,7 +59,11 @@ void stopHere(bool wholeGroup) {
     raise(SIGTSTP);
   }
   sigaction(SIGTSTP, &ours, nullptr);
-  termdisplay::resume();
+  termsig::setGivenBack(false);
+  {
+    termsig::OutputSection writing;
+    termdisplay::resume();
+  }
   termsig::takeContinue();
   termsig::takeStop();
 }
@@ -62,8 +73,14 @@ void serviceSignals() {
   termsig::drain();
   if (const int sig = termsig::pendingTermination()) endBySignal(sig);
   if (termsig::takeStop()) stopHere(false);
-  if (termsig::takeContinue()) termdisplay::resume();  // stopped by someone else
-  if (termsig::takeResize()) termdisplay::resize();
+  if (termsig::takeContinue()) {  // stopped by someone else
+    termsig::OutputSection writing;
+    termdisplay::resume();
+  }
+  if (termsig::takeResize()) {
+    termsig::OutputSection writing;
+    termdisplay::resize();
+  }
 }
 
 // While the game owns the terminal, whatever a library writes to standard error would land in
@@ -91,7 +108,10 @@ void takeBytes(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void restoreAtExit() {
-  if (opened) termdisplay::close();
+  if (opened) {
+    termsig::OutputSection writing;
+    termdisplay::close();
+  }
   restoreStderr();
 }
 
@@ -121,7 +141,10 @@ bool open(std::string& error) {
 
 void close() {
   if (!opened) return;
-  termdisplay::close();
+  {
+    termsig::OutputSection writing;
+    termdisplay::close();
+  }
   audio::stop();
   termsig::uninstall();
   restoreStderr();
@@ -146,6 +169,23 @@ int finish(const ProgramExit& outcome) {
     raise(sig);
   }
   return status;
+}
+
+int run(const char* name, ProgramExit (*body)()) {
+  std::string error;
+  if (!open(error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 1;
+  }
+  ProgramExit outcome;
+  try {
+    outcome = body();
+  } catch (const std::exception& e) {
+    close();
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+  return finish(outcome);
 }
 
 }  // namespace realhost
@@ -197,7 +237,10 @@ void waitUntil(std::int64_t deadline) {
   int emptyReads = 0;
   for (;;) {
     const std::int64_t now = monotonicNanos();
-    termdisplay::updateBlink(now);
+    {
+      termsig::OutputSection writing;
+      termdisplay::updateBlink(now);
+    }
     if (now >= deadline) return;
     // Held bytes become what they are so far when the escape delay runs out.
     if (now >= escapeDeadline(keys)) {
@@ -245,7 +288,10 @@ void waitUntil(std::int64_t deadline) {
 }
 
 void present(TextScreen& screen) {
-  termdisplay::present(screen, monotonicNanos());
+  {
+    termsig::OutputSection writing;
+    termdisplay::present(screen, monotonicNanos());
+  }
   // The audio device opens after the first frame, so that it never delays it.
   if (opened && !audioStarted) {
     audioStarted = true;
