@@ -21,6 +21,7 @@ function keptFromBrowser(e) {
 // The speaker: an AudioContext made at the first key (browsers start sound only on a
 // gesture), suspended whenever nothing sounds.
 const speaker = {
+  started: false,
   context: null,
   node: null,
   ready: false,
@@ -32,9 +33,10 @@ const speaker = {
   quiets: 0,  // how many times the sound has stopped
 
   async start() {
-    if (this.context) return;
-    this.context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+    if (this.started) return;
+    this.started = true;
     try {
+      this.context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
       const [bytes] = await Promise.all([
         fetch('speaker.wasm').then((r) => r.arrayBuffer()),
         this.context.audioWorklet.addModule('speaker-worklet.js'),
@@ -63,8 +65,7 @@ const speaker = {
     if (m.type === 'quiet') {
       ++this.quiets;
       if (m.tones === this.sent && this.context.state === 'running') this.context.suspend();
-    }
-    else if (m.type === 'block' && this.tap) this.tap(m.frame, m.samples);
+    } else if (m.type === 'block' && this.tap) this.tap(m.frame, m.samples);
   },
 
   // A tone of the game's timeline. Tones of one run follow each other end to end. A run that
