@@ -59,8 +59,33 @@ zt_fail() {
 
 zt_pass() { echo "ok: $*"; }
 
-# The pane as text, one line per row.
-zt_capture() { zt capture-pane -p -t "$ZT_PANE"; }
+# The pane as text, one line per row. With ZT_READ_ACS=1 the cells in the terminal's
+# line-drawing set read as what an 8-bit terminal shows for them (tmux keeps them as the
+# ASCII letters that select them).
+zt_capture() {
+  if [ "${ZT_READ_ACS:-0}" = 1 ]; then
+    zt capture-pane -p -e -t "$ZT_PANE" | python3 -c '
+import re, sys
+table = dict(zip("`a0fgjklmnqtuvwxyz{|}~", "◆▒█°±┘┐┌└┼─├┤┴┬│≤≥π≠£·"))
+for line in sys.stdin.read().split("\n"):
+    out, acs = [], False
+    for part in re.split(r"(\x1b\[[0-9;:]*m|\x0e|\x0f)", line):
+        if part == "\x0e": acs = True
+        elif part == "\x0f": acs = False
+        elif not part.startswith("\x1b"): out.append("".join(table.get(c, c) if acs else c for c in part))
+    print("".join(out))' | sed '$d'
+  else
+    zt capture-pane -p -t "$ZT_PANE"
+  fi | zt_view_columns
+}
+
+# With ZT_VIEW_COLUMN set (the pane's column of the game's column 1), only the game's 40
+# columns of each line, so that its rows read as on a 40-column pane.
+zt_view_columns() {
+  local line
+  if [ "${ZT_VIEW_COLUMN:-1}" = 1 ]; then cat; return; fi
+  while IFS= read -r line; do printf '%s\n' "${line:$((ZT_VIEW_COLUMN - 1)):40}"; done
+}
 
 # Waits until the pane shows text matching the extended regular expression; fails after the
 # deadline with the pane shown.
@@ -214,3 +239,63 @@ zt_origin_column() { echo $(( ($(zt_pane_format '#{pane_width}') - $1) / 2 + 1 )
 
 # Ends the session, for a script that starts several in turn.
 zt_stop_shell() { zt kill-session -t "$ZT_PANE" 2>/dev/null || true; }
+
+# Playing a game: a player that reads only the lamps, on a pane whose rows are the game's.
+
+# Digits in common (each digit of the code counted once) and digits in place, as "common exact".
+score() {
+  local code=$1 guess=$2 exact=0 common=0 i d
+  local -a in_code=(0 0 0 0 0 0 0 0 0 0) in_guess=(0 0 0 0 0 0 0 0 0 0)
+  for ((i = 0; i < ${#code}; i++)); do
+    [ "${code:i:1}" = "${guess:i:1}" ] && exact=$((exact + 1))
+    in_code[${code:i:1}]=$((in_code[${code:i:1}] + 1))
+    in_guess[${guess:i:1}]=$((in_guess[${guess:i:1}] + 1))
+  done
+  for d in 0 1 2 3 4 5 6 7 8 9; do
+    common=$((common + (in_code[d] < in_guess[d] ? in_code[d] : in_guess[d])))
+  done
+  echo "$common $exact"
+}
+
+# The rung on which a lamp column (9: left, 33: right) shows lit (ZT_LIT, the sun unless
+# set), or "none". ZT_ROW_SHIFT moves every row up (1: a 24-row terminal, which leaves out
+# the screen's first row).
+lit_rung() {
+  local column=$1 n
+  for n in 0 1 2 3 4 5 6 7 8; do
+    [ "$(zt_text_at $((21 - 2 * n - ${ZT_ROW_SHIFT:-0})) "$column" 1)" = "${ZT_LIT:-☼}" ] && { echo "$n"; return; }
+  done
+  echo none
+}
+
+# Plays a 2-digit game to the win: guesses the first code that agrees with every result the
+# lamps have shown. Sets guesses to the number of guesses made.
+win_two_digit_game() {
+  local -a candidates=() kept
+  local turn=1 guess result c
+  for ((c = 0; c < 100; c++)); do candidates+=("$(printf '%02d' "$c")"); done
+  while :; do
+    [ "${#candidates[@]}" -gt 0 ] || zt_fail "no code agrees with the lamps"
+    [ "$turn" -le 20 ] || zt_fail "no win in 20 turns"
+    zt_wait_for "^TURN: $turn *\$" "turn $turn"
+    zt_wait_for '^GUESS: \[  \]$' "an empty guess line at turn $turn"
+    guess=${candidates[0]}
+    zt_keys -l "$guess"
+    zt_wait_for "^GUESS: \\[$guess\\]\$" "the guess $guess typed"
+    zt_keys Enter
+    zt_wait_for "^TURN: $((turn + 1)) *\$|^AGAIN( |\$)" "the result of $guess"
+    if zt_capture | grep -Eq '^AGAIN( |$)'; then
+      guesses=$turn
+      return
+    fi
+    result="$(lit_rung 9) $(lit_rung 33)"
+    case "$result" in *none*) zt_fail "lamps unreadable after $guess: $result" ;; esac
+    zt_expect_at $((24 - ${ZT_ROW_SHIFT:-0})) 1 " LAST: [$guess]"
+    kept=()
+    for c in "${candidates[@]}"; do
+      [ "$(score "$c" "$guess")" = "$result" ] && kept+=("$c")
+    done
+    candidates=("${kept[@]}")
+    turn=$((turn + 1))
+  done
+}

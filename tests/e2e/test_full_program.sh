@@ -19,62 +19,6 @@ expect_marker() {
   zt_wait_at "$row" 20 "   " "the marker on row $row blinking"
 }
 
-# Digits in common (each digit of the code counted once) and digits in place, as "common exact".
-score() {
-  local code=$1 guess=$2 exact=0 common=0 i d
-  local -a in_code=(0 0 0 0 0 0 0 0 0 0) in_guess=(0 0 0 0 0 0 0 0 0 0)
-  for ((i = 0; i < ${#code}; i++)); do
-    [ "${code:i:1}" = "${guess:i:1}" ] && exact=$((exact + 1))
-    in_code[${code:i:1}]=$((in_code[${code:i:1}] + 1))
-    in_guess[${guess:i:1}]=$((in_guess[${guess:i:1}] + 1))
-  done
-  for d in 0 1 2 3 4 5 6 7 8 9; do
-    common=$((common + (in_code[d] < in_guess[d] ? in_code[d] : in_guess[d])))
-  done
-  echo "$common $exact"
-}
-
-# The rung on which a lamp column (9: left, 33: right) shows lit, or "none".
-lit_rung() {
-  local column=$1 n
-  for n in 0 1 2 3 4 5 6 7 8; do
-    [ "$(zt_text_at $((21 - 2 * n)) "$column" 1)" = "☼" ] && { echo "$n"; return; }
-  done
-  echo none
-}
-
-# Plays a 2-digit game to the win: guesses the first code that agrees with every result the
-# lamps have shown. Sets guesses to the number of guesses made.
-win_two_digit_game() {
-  local -a candidates=() kept
-  local turn=1 guess result c
-  for ((c = 0; c < 100; c++)); do candidates+=("$(printf '%02d' "$c")"); done
-  while :; do
-    [ "${#candidates[@]}" -gt 0 ] || zt_fail "no code agrees with the lamps"
-    [ "$turn" -le 20 ] || zt_fail "no win in 20 turns"
-    zt_wait_for "^TURN: $turn *\$" "turn $turn"
-    zt_wait_for '^GUESS: \[  \]$' "an empty guess line at turn $turn"
-    guess=${candidates[0]}
-    zt_keys -l "$guess"
-    zt_wait_for "^GUESS: \\[$guess\\]\$" "the guess $guess typed"
-    zt_keys Enter
-    zt_wait_for "^TURN: $((turn + 1)) *\$|^AGAIN( |\$)" "the result of $guess"
-    if zt_capture | grep -Eq '^AGAIN( |$)'; then
-      guesses=$turn
-      return
-    fi
-    result="$(lit_rung 9) $(lit_rung 33)"
-    case "$result" in *none*) zt_fail "lamps unreadable after $guess: $result" ;; esac
-    zt_expect_at 24 1 " LAST: [$guess]"
-    kept=()
-    for c in "${candidates[@]}"; do
-      [ "$(score "$c" "$guess")" = "$result" ] && kept+=("$c")
-    done
-    candidates=("${kept[@]}")
-    turn=$((turn + 1))
-  done
-}
-
 zt_start_shell 40 25
 zt_launch tmux-256color "$ZT_GAME"
 

@@ -15,11 +15,11 @@ expect_centred() {
   return 0
 }
 
-zt_start_shell 80 24
+zt_start_shell 80 23
 zt_launch tmux-256color "$ZT_KEY_ECHO"
-zt_wait_for '^ *ZELTRAN needs 40x25 - now 80x24 *$' "the size notice"
+zt_wait_for '^ *ZELTRAN needs 40x25 - now 80x23 *$' "the size notice"
 [[ "$(zt_capture)" != *'KEY ECHO'* ]] || zt_fail "the screen is drawn in a terminal too small for it"
-zt_pass "notice at 80x24"
+zt_pass "notice at 80x23"
 
 # Keys typed meanwhile still reach the program, and show once the screen is back.
 zt_keys 7
@@ -41,6 +41,19 @@ zt_pass "notice at 39x30"
 resize 41 25
 expect_centred "41x25"
 zt_pass "41x25"
+
+# Down to 8 columns by 2 rows the notice names both sizes whole, broken over lines and in
+# shorter words as the terminal needs.
+for size in "39 25" "30 20" "20 10" "12 5" "8 2"; do
+  set -- $size
+  resize "$1" "$2"
+  zt_wait_for "(^| )${1}x$2( |\$)" "the size now at ${1}x$2"
+  notice=$(zt_capture)
+  grep -Eq '(^| )40x25( |$)' <<< "$notice" || zt_fail "${1}x$2: the size needed is not whole"
+  zt_pass "notice at ${1}x$2: $(tr -s ' \n' ' ' <<< "$notice")"
+done
+resize 40 25
+expect_centred "back to 40x25"
 
 zt_keys q
 zt_expect_restored 0 "after resizes"

@@ -38,6 +38,10 @@ void drawFrame(Console& io) {
   setColor(s, 7);
   moveTo(s, 5, 7);
   printText(s, "STEADY", false);
+  setColor(s, 14);
+  moveTo(s, 6, 1);
+  printText(s, "LAMPS \x0f \xf9", false);  // lit, unlit, in a rung's yellow
+  setColor(s, 7);
   moveTo(s, 25, 40);
   printText(s, "#", false);  // the bottom right corner
   setPrintRegion(s, 8, 24);

@@ -3,15 +3,21 @@
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -48,6 +54,13 @@ constexpr int largestColumns = 1000;
 // blank screen, shown cropped on a narrower terminal.
 constexpr int neededColumns = 40;
 
+// How one code page 437 code is drawn: a character and what it needs beyond the cell's
+// colour (the line-drawing set on an 8-bit terminal).
+struct Glyph {
+  wchar_t character = L' ';
+  attr_t attributes = A_NORMAL;
+};
+
 struct Display {
   SCREEN* screen = nullptr;
   termios shellModes{};  // as found at open
@@ -60,16 +73,21 @@ struct Display {
   bool blinkOn = true;       // the phase last drawn
   std::int64_t blinkOrigin = 0;
   bool cursorShown = false;  // what curs_set was last given
+  bool utf8 = true;          // the terminal decodes UTF-8; else only ASCII bytes are written
+  bool titleShown = false;   // the terminal's title says the game's name (24-row mode)
   attr_t attributes[16] = {};
   short pairs[16] = {};
-  wchar_t glyphs[256] = {};
+  Glyph glyphs[256] = {};
+  std::string typedAhead;  // what the terminal sent during the probe besides its answer
 };
 
-Display d;
+Display display;
 
 // The xterm 256-colour palette entries nearest to the PC's 16 colours; 16 is black.
 constexpr short xterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 constexpr short xterm256Black = 16;
+// How long the encoding probe waits for the terminal's answer.
+constexpr int probeMillis = 150;
 // The PC's colour order (blue first) in the terminal's order (red first), for 8 and 16 colours.
 constexpr short ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -138,18 +156,118 @@ bool utf8Locale() {
   return codeset != nullptr && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0);
 }
 
-// The glyphs need a UTF-8 locale: in any other, the library writes blanks for them.
-bool chooseLocale() {
-  setlocale(LC_ALL, "");
-  setlocale(LC_NUMERIC, "C");
+// What the locale says of the terminal, for a terminal that does not answer the probe: the
+// codeset of a locale that the environment names, UTF-8 when it names none.
+bool localeSaysUtf8() {
   if (utf8Locale()) return true;
-  if (setlocale(LC_CTYPE, "C.UTF-8") && utf8Locale()) return true;
-  if (setlocale(LC_CTYPE, "en_US.UTF-8") && utf8Locale()) return true;
-  setlocale(LC_CTYPE, "C");
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != 0) return false;
+  }
+  return true;
+}
+
+std::int64_t monotonicMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+// Finds a cursor position report (ESC [ row ; column R) in the bytes; on success gives its
+// column and takes it out of the bytes.
+bool takePositionReport(std::string& bytes, int& column) {
+  for (std::size_t start = bytes.find('\x1b'); start != std::string::npos; start = bytes.find('\x1b', start + 1)) {
+    std::size_t i = start + 1;
+    if (i >= bytes.size() || bytes[i] != '[') continue;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (++i; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        numbers[which] = numbers[which] * 10 + (c - '0');
+        digits = true;
+        if (numbers[which] > 9999) break;
+      } else if (c == ';' && which == 0 && digits) {
+        which = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
+      column = numbers[1];
+      bytes.erase(start, i + 1 - start);
+      return true;
+    }
+  }
   return false;
 }
 
-// A stand-in for a glyph that the locale or the terminal cannot show in one cell.
+// Asks the terminal whether it decodes UTF-8: from column 1, one two-byte character (é, whose
+// bytes are no C1 controls in an 8-bit terminal), then the cursor position. Column 2: one
+// cell, UTF-8; column 3: two cells, an 8-bit terminal. The character is erased again. Keys
+// that arrive meanwhile are kept for the game's input. Without an answer in time the locale
+// decides.
+bool probeUtf8(std::string& typedAhead) {
+  termios quiet = display.shellModes;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+
+  static const char ask[] = "\r\xc3\xa9\x1b[6n";
+  bool asked = true;
+  for (std::size_t done = 0; done < sizeof ask - 1;) {
+    const ssize_t n = write(STDOUT_FILENO, ask + done, sizeof ask - 1 - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      asked = false;
+      break;
+    }
+  }
+  int column = 0;
+  bool answered = false;
+  const std::int64_t deadline = monotonicMillis() + probeMillis;
+  while (asked && !answered) {
+    const std::int64_t left = deadline - monotonicMillis();
+    if (left <= 0) break;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&in, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    typedAhead.append(buffer, static_cast<std::size_t>(n));
+    answered = takePositionReport(typedAhead, column);
+  }
+  static const char erase[] = "\r\x1b[K";
+  if (write(STDOUT_FILENO, erase, sizeof erase - 1) < 0) {
+    // Nothing to do: the screen is cleared when the game takes it.
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &display.shellModes);
+  if (answered && column == 2) return true;
+  if (answered && column > 2) return false;
+  return localeSaysUtf8();
+}
+
+// For a UTF-8 terminal the library needs a UTF-8 locale, whatever the environment names; for
+// an 8-bit one the C locale, in which it writes nothing but ASCII.
+void chooseLocale(bool utf8) {
+  if (!utf8) {
+    setlocale(LC_CTYPE, "C");
+    return;
+  }
+  if (utf8Locale()) return;
+  if (setlocale(LC_CTYPE, "C.UTF-8") && utf8Locale()) return;
+  if (setlocale(LC_CTYPE, "en_US.UTF-8") && utf8Locale()) return;
+  setlocale(LC_CTYPE, "C");  // no UTF-8 locale at all: ASCII stand-ins
+}
+
+// A stand-in for a glyph that the terminal cannot show in one cell.
 wchar_t asciiStandIn(std::uint8_t code) {
   switch (code) {
     case 15: return L'*';
@@ -164,33 +282,65 @@ wchar_t asciiStandIn(std::uint8_t code) {
   return L'?';
 }
 
-void fillGlyphs(bool utf8) {
+// The lamps: the lit one must stand out from the unlit one in common terminal fonts. Code 249
+// is drawn as the small middle dot (code 250's glyph): U+2219 is a large dot in DejaVu Sans
+// Mono and Noto Mono, as heavy as their sun.
+constexpr wchar_t unlitLamp = 0x00B7;
+
+// The line-drawing characters (by their letter in the terminal's alternate set) that stand for
+// code page 437 codes on an 8-bit terminal; the lit lamp is the diamond, in bold.
+struct LineDrawing {
+  std::uint8_t code;
+  char letter;
+  bool bold;
+};
+constexpr LineDrawing lineDrawing[] = {
+    {15, '`', true},  {196, 'q', false}, {219, '0', false}, {249, '~', false}, {250, '~', false},
+    {179, 'x', false}, {218, 'l', false}, {191, 'k', false}, {192, 'm', false}, {217, 'j', false},
+    {197, 'n', false}, {195, 't', false}, {180, 'u', false}, {193, 'v', false}, {194, 'w', false},
+    {176, 'a', false}, {177, 'a', false}, {178, 'a', false}, {248, 'f', false}, {241, 'g', false},
+    {243, 'y', false}, {242, 'z', false}, {227, '{', false}, {156, '}', false},
+};
+
+// Needs the terminal description (the alternate set's map) loaded.
+void fillGlyphs() {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     const wchar_t u = static_cast<wchar_t>(cp437ToUnicode(c));
+    Glyph& g = display.glyphs[code];
+    g.attributes = A_NORMAL;
     if (u < 128) {
-      d.glyphs[code] = u;
+      g.character = u;
     } else if (u == 0x00A0) {
-      d.glyphs[code] = L' ';
-    } else if (utf8 && wcwidth(u) == 1) {
-      d.glyphs[code] = u;
+      g.character = L' ';
+    } else if (display.utf8 && wcwidth(u) == 1) {
+      g.character = (code == 249) ? unlitLamp : u;
     } else {
-      d.glyphs[code] = asciiStandIn(c);
+      g.character = asciiStandIn(c);
     }
+    if (code == 15) g.attributes = A_BOLD;  // the lit lamp, as heavy as the font can make it
+  }
+  if (display.utf8) return;
+  for (const LineDrawing& l : lineDrawing) {
+    const chtype mapped = NCURSES_ACS(l.letter);
+    if ((mapped & A_ALTCHARSET) == 0) continue;  // not in the terminal's set: the stand-in stays
+    Glyph& g = display.glyphs[l.code];
+    g.character = static_cast<wchar_t>(mapped & A_CHARTEXT);
+    g.attributes = A_ALTCHARSET | (l.bold ? A_BOLD : A_NORMAL);
   }
 }
 
 void setUpColours() {
   for (int i = 0; i < 16; ++i) {
-    d.pairs[i] = 0;
-    d.attributes[i] = (i >= 8) ? A_BOLD : A_NORMAL;
+    display.pairs[i] = 0;
+    display.attributes[i] = (i >= 8) ? A_BOLD : A_NORMAL;
   }
   if (!has_colors() || start_color() != OK || COLOR_PAIRS < 17) return;
   use_default_colors();  // around the game's cells the terminal keeps its own colours
   for (int i = 0; i < 16; ++i) {
     short fg;
     short bg = COLOR_BLACK;
-    d.attributes[i] = A_NORMAL;
+    display.attributes[i] = A_NORMAL;
     if (COLORS >= 256) {
       fg = xterm256[i];
       bg = xterm256Black;
@@ -198,10 +348,10 @@ void setUpColours() {
       fg = static_cast<short>(ansiOrder[i % 8] + (i >= 8 ? 8 : 0));
     } else {
       fg = ansiOrder[i % 8];
-      if (i >= 8) d.attributes[i] = A_BOLD;
+      if (i >= 8) display.attributes[i] = A_BOLD;
     }
     init_pair(static_cast<short>(i + 1), fg, bg);
-    d.pairs[i] = static_cast<short>(i + 1);
+    display.pairs[i] = static_cast<short>(i + 1);
   }
 }
 
@@ -229,11 +379,11 @@ int clamped(int value, int largest) { return value < largest ? value : largest; 
 void readTerminalSize() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    d.reportedRows = ws.ws_row;
-    d.reportedWidth = ws.ws_col;
-  } else if (d.screen != nullptr) {
-    d.reportedRows = LINES;
-    d.reportedWidth = COLS;
+    display.reportedRows = ws.ws_row;
+    display.reportedWidth = ws.ws_col;
+  } else if (display.screen != nullptr) {
+    display.reportedRows = LINES;
+    display.reportedWidth = COLS;
   }
 }
 
@@ -241,85 +391,151 @@ void readTerminalSize() {
 // cannot make a screen of that size (out of memory): it keeps the one it had.
 bool queryTerminalSize() {
   readTerminalSize();
-  const int rows = clamped(d.reportedRows, largestRows);
-  const int columns = clamped(d.reportedWidth, largestColumns);
+  const int rows = clamped(display.reportedRows, largestRows);
+  const int columns = clamped(display.reportedWidth, largestColumns);
   bool ok = true;
   if (rows != LINES || columns != COLS) ok = resize_term(rows, columns) == OK;
-  d.rows = LINES;
-  d.width = COLS;
+  display.rows = LINES;
+  display.width = COLS;
   return ok;
 }
 
-bool tooLarge() { return d.reportedRows > d.rows || d.reportedWidth > d.width; }
+bool tooLarge() { return display.reportedRows > display.rows || display.reportedWidth > display.width; }
+int neededWidth() { return display.frame.columns < neededColumns ? display.frame.columns : neededColumns; }
+// A terminal of 24 rows shows rows 2 to 25 of the screen: row 1 holds only the title word,
+// which goes into the terminal's title instead.
+bool shortScreen() { return display.rows == screenRows - 1 && display.width >= neededWidth(); }
 bool fits() {
-  const int needed = d.frame.columns < neededColumns ? d.frame.columns : neededColumns;
-  return !tooLarge() && d.width >= needed && d.rows >= screenRows;
+  return !tooLarge() && display.width >= neededWidth() && (display.rows >= screenRows || shortScreen());
 }
-int top() { return (d.rows - screenRows) / 2; }
-int left() { return d.width > d.frame.columns ? (d.width - d.frame.columns) / 2 : 0; }
+int firstRow() { return shortScreen() ? 2 : 1; }
+int top() { return shortScreen() ? -1 : (display.rows - screenRows) / 2; }
+int left() { return display.width > display.frame.columns ? (display.width - display.frame.columns) / 2 : 0; }
+
+// The terminal types that take xterm's title sequences (and its title stack).
+bool xtermTitles() {
+  const char* name = termname();
+  if (name == nullptr) return false;
+  for (const char* prefix : {"xterm", "rxvt", "alacritty", "kitty", "foot", "st-", "vte", "gnome", "konsole", "putty", "mlterm", "tmux", "screen"})
+    if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
+  return false;
+}
+
+// The game's name in the terminal's title, through the description's status line where it has
+// one, else in xterm's form; the title it had is pushed on xterm's title stack, to come back.
+void showTitle() {
+  if (display.titleShown) return;
+  const char* toStatus = tigetstr("tsl");
+  const char* fromStatus = tigetstr("fsl");
+  const bool statusLine = tigetflag("hs") > 0 && toStatus != nullptr && toStatus != reinterpret_cast<char*>(-1) &&
+                          fromStatus != nullptr && fromStatus != reinterpret_cast<char*>(-1);
+  if (xtermTitles()) {
+    putp("\x1b[22;2t");
+    putp("\x1b]2;ZELTRAN\x07");
+  } else if (statusLine) {
+    putp(tiparm(toStatus, 0));
+    putp("ZELTRAN");
+    putp(fromStatus);
+  } else {
+    return;
+  }
+  std::fflush(stdout);  // putp writes through stdio, beside the library's own buffer
+  display.titleShown = true;
+}
+
+void restoreTitle() {
+  if (!display.titleShown) return;
+  if (xtermTitles()) putp("\x1b[23;2t");
+  std::fflush(stdout);
+  display.titleShown = false;
+}
 
 bool blankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
 
 void countBlinking() {
   int n = 0;
   for (int r = 1; r <= screenRows; ++r)
-    for (int c = 1; c <= d.frame.columns; ++c) {
-      const ScreenCell& cell = d.frame.cells[r][c];
+    for (int c = 1; c <= display.frame.columns; ++c) {
+      const ScreenCell& cell = display.frame.cells[r][c];
       if ((cell.attribute & 0x80) && !blankGlyph(cell.code)) ++n;
     }
-  d.blinking = n;
+  display.blinking = n;
 }
 
-bool phaseAt(std::int64_t now) { return ((now - d.blinkOrigin) / blinkPhaseNanos) % 2 == 0; }
+bool phaseAt(std::int64_t now) { return ((now - display.blinkOrigin) / blinkPhaseNanos) % 2 == 0; }
 
 void drawCell(int row, int column) {
-  const ScreenCell& cell = d.frame.cells[row][column];
+  const ScreenCell& cell = display.frame.cells[row][column];
   const int fg = cell.attribute & 15;
-  wchar_t text[2] = {d.glyphs[cell.code], 0};
-  if ((cell.attribute & 0x80) && !d.blinkOn) text[0] = L' ';
+  const Glyph& glyph = display.glyphs[cell.code];
+  wchar_t text[2] = {glyph.character, 0};
+  attr_t attributes = display.attributes[fg] | glyph.attributes;
+  if ((cell.attribute & 0x80) && !display.blinkOn) {
+    text[0] = L' ';
+    attributes = display.attributes[fg];
+  }
   cchar_t cc;
-  setcchar(&cc, text, d.attributes[fg], d.pairs[fg], nullptr);
+  setcchar(&cc, text, attributes, display.pairs[fg], nullptr);
   mvwadd_wch(stdscr, top() + row - 1, left() + column - 1, &cc);
 }
 
 void drawBlinkingCells() {
-  for (int r = 1; r <= screenRows; ++r)
-    for (int c = 1; c <= d.frame.columns; ++c)
-      if (d.frame.cells[r][c].attribute & 0x80) drawCell(r, c);
+  for (int r = firstRow(); r <= screenRows; ++r)
+    for (int c = 1; c <= display.frame.columns; ++c)
+      if (display.frame.cells[r][c].attribute & 0x80) drawCell(r, c);
 }
 
+// The size notice: the size needed and the size now, both always whole. The longest wording
+// that fits the terminal, broken over lines where it must.
 void drawNotice() {
-  char text[96];
-  if (tooLarge()) {
-    std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d to %dx%d - now %dx%d", neededColumns,
-                  screenRows, largestColumns, largestRows, d.reportedWidth, d.reportedRows);
-  } else {
-    std::snprintf(text, sizeof text, "ZELTRAN needs %dx%d - now %dx%d", neededColumns, screenRows,
-                  d.width, d.rows);
+  std::string need = std::to_string(neededColumns) + "x" + std::to_string(screenRows);
+  if (tooLarge()) need += " to " + std::to_string(largestColumns) + "x" + std::to_string(largestRows);
+  const std::string now = tooLarge()
+                              ? std::to_string(display.reportedWidth) + "x" + std::to_string(display.reportedRows)
+                              : std::to_string(display.width) + "x" + std::to_string(display.rows);
+  const std::vector<std::vector<std::string>> wordings = {
+      {"ZELTRAN needs " + need + " - now " + now},
+      {"ZELTRAN needs " + need, "now " + now},
+      {"ZELTRAN", "needs " + need, "now " + now},
+      {need + " needed, " + now + " now"},
+      {need + " needed", now + " now"},
+      {"need " + need, "now " + now},
+      {need, now},
+      {need},
+  };
+  for (const auto& lines : wordings) {
+    if (static_cast<int>(lines.size()) > display.rows) continue;
+    bool narrow = true;
+    for (const std::string& line : lines) narrow = narrow && static_cast<int>(line.size()) <= display.width;
+    if (!narrow) continue;
+    const int first = (display.rows - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int length = static_cast<int>(lines[i].size());
+      mvwaddnstr(stdscr, first + static_cast<int>(i), (display.width - length) / 2, lines[i].c_str(), length);
+    }
+    return;
   }
-  int length = static_cast<int>(strlen(text));
-  if (length > d.width) length = d.width;
-  mvwaddnstr(stdscr, (d.rows - 1) / 2, (d.width - length) / 2, text, length);
 }
 
 void placeCursor() {
-  const bool show = fits() && d.frame.cursorVisible;
-  if (show != d.cursorShown) {
+  const bool show = fits() && display.frame.cursorVisible;
+  if (show != display.cursorShown) {
     curs_set(show ? 1 : 0);
-    d.cursorShown = show;
+    display.cursorShown = show;
   }
   leaveok(stdscr, show ? FALSE : TRUE);
-  if (show) {
-    const int column = d.frame.cursorColumn > d.frame.columns ? d.frame.columns : d.frame.cursorColumn;
-    wmove(stdscr, top() + d.frame.cursorRow - 1, left() + column - 1);
+  if (show && display.frame.cursorRow >= firstRow()) {
+    const int column = display.frame.cursorColumn > display.frame.columns ? display.frame.columns : display.frame.cursorColumn;
+    wmove(stdscr, top() + display.frame.cursorRow - 1, left() + column - 1);
   }
 }
 
 void drawWhole() {
   werase(stdscr);
+  if (shortScreen()) showTitle();
   if (fits()) {
-    for (int r = 1; r <= screenRows; ++r)
-      for (int c = 1; c <= d.frame.columns; ++c) drawCell(r, c);
+    for (int r = firstRow(); r <= screenRows; ++r)
+      for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
   } else {
     drawNotice();
   }
@@ -336,7 +552,7 @@ void repaint() {
 void armEmergency() {
   termsig::armEmergency(capabilityBytes("op") + capabilityBytes("sgr0") + capabilityBytes("cnorm") +
                             capabilityBytes("rmcup"),
-                        d.shellModes);
+                        display.shellModes);
 }
 
 // Bytes as they come, without waiting: the game decodes keys itself.
@@ -353,11 +569,12 @@ void setInputModes() {
 }  // namespace
 
 bool open(std::string& error) {
-  if (tcgetattr(STDIN_FILENO, &d.shellModes) != 0) {
+  if (tcgetattr(STDIN_FILENO, &display.shellModes) != 0) {
     error = "needs a terminal: cannot read the terminal's settings";
     return false;
   }
-  fillGlyphs(chooseLocale());
+  setlocale(LC_ALL, "");
+  setlocale(LC_NUMERIC, "C");
 
   const char* name = std::getenv("TERM");
   const std::string termName = name ? name : "";
@@ -365,6 +582,9 @@ bool open(std::string& error) {
     error = "the terminal type 'dumb' cannot place text on the screen";
     return false;
   }
+  display.typedAhead.clear();
+  display.utf8 = probeUtf8(display.typedAhead);
+  chooseLocale(display.utf8);
   // The description that TERM names, else one that most terminals of today understand.
   const char* type = nullptr;
   int lookupErrno = 0;
@@ -388,16 +608,17 @@ bool open(std::string& error) {
   use_env(TRUE);
   use_tioctl(FALSE);
   {
-    const StartSize size(clamped(d.reportedRows, largestRows),
-                         clamped(d.reportedWidth, largestColumns));
+    const StartSize size(clamped(display.reportedRows, largestRows),
+                         clamped(display.reportedWidth, largestColumns));
     errno = 0;
-    d.screen = newterm(type, stdout, stdin);
+    display.screen = newterm(type, stdout, stdin);
   }
-  if (d.screen == nullptr) {
+  if (display.screen == nullptr) {
     error = "cannot set up the screen: " + std::string(strerror(errno != 0 ? errno : ENOMEM));
     return false;
   }
-  set_term(d.screen);
+  set_term(display.screen);
+  fillGlyphs();
   raw();
   noecho();
   nonl();
@@ -406,7 +627,7 @@ bool open(std::string& error) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, TRUE);
   curs_set(0);
-  d.cursorShown = false;
+  display.cursorShown = false;
   setInputModes();
   def_prog_mode();
   setUpColours();
@@ -415,39 +636,47 @@ bool open(std::string& error) {
     const int e = errno != 0 ? errno : ENOMEM;
     close();
     error = "the terminal is too large: cannot set up a screen of " +
-            std::to_string(d.reportedWidth) + "x" + std::to_string(d.reportedRows) + ": " + strerror(e);
+            std::to_string(display.reportedWidth) + "x" + std::to_string(display.reportedRows) + ": " + strerror(e);
     return false;
   }
-  d.frame = Frame{};
-  d.blinking = 0;
-  d.blinkOn = true;
+  display.frame = Frame{};
+  display.blinking = 0;
+  display.blinkOn = true;
   return true;
 }
 
-bool isOpen() { return d.screen != nullptr; }
+std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity) {
+  const std::size_t n = std::min(capacity, display.typedAhead.size());
+  std::memcpy(buffer, display.typedAhead.data(), n);
+  display.typedAhead.erase(0, n);
+  return n;
+}
+
+bool isOpen() { return display.screen != nullptr; }
 
 void close() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   // A size notice is not left behind on a terminal without an alternate screen.
-  if (d.frame.valid && !fits()) {
+  if (display.frame.valid && !fits()) {
     werase(stdscr);
     wrefresh(stdscr);
   }
   curs_set(1);
+  restoreTitle();
   endwin();
   termsig::disarmEmergency();
-  delscreen(d.screen);
-  d.screen = nullptr;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &d.shellModes);
+  delscreen(display.screen);
+  display.screen = nullptr;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &display.shellModes);
 }
 
 void present(TextScreen& s, std::int64_t now) {
-  if (!d.screen) {
+  if (!display.screen) {
     clearDamage(s);
     return;
   }
-  if (!d.frame.valid) d.blinkOrigin = now;
-  Frame& f = d.frame;
+  if (!display.frame.valid) display.blinkOrigin = now;
+  Frame& f = display.frame;
   const ScreenDamage changed = applyDamage(s, f.cells, s.columns != f.columns || !f.valid);
   const bool whole = changed.whole;
   f.columns = s.columns;
@@ -458,12 +687,12 @@ void present(TextScreen& s, std::int64_t now) {
   countBlinking();
 
   const bool phase = phaseAt(now);
-  const bool phaseChanged = phase != d.blinkOn;
-  d.blinkOn = phase;
+  const bool phaseChanged = phase != display.blinkOn;
+  display.blinkOn = phase;
   if (whole) {
     drawWhole();
   } else if (fits()) {
-    for (int r = 1; r <= screenRows; ++r) {
+    for (int r = firstRow(); r <= screenRows; ++r) {
       const int from = changed.from[static_cast<std::size_t>(r)];
       if (from == 0) continue;
       const int to = changed.to[static_cast<std::size_t>(r)];
@@ -477,41 +706,42 @@ void present(TextScreen& s, std::int64_t now) {
 }
 
 std::int64_t nextBlinkToggle(std::int64_t now) {
-  if (!d.screen || !d.frame.valid || d.blinking == 0 || !fits()) return INT64_MAX;
-  const std::int64_t phases = (now - d.blinkOrigin) / blinkPhaseNanos;
-  return d.blinkOrigin + (phases + 1) * blinkPhaseNanos;
+  if (!display.screen || !display.frame.valid || display.blinking == 0 || !fits()) return INT64_MAX;
+  const std::int64_t phases = (now - display.blinkOrigin) / blinkPhaseNanos;
+  return display.blinkOrigin + (phases + 1) * blinkPhaseNanos;
 }
 
 void updateBlink(std::int64_t now) {
-  if (!d.screen || !d.frame.valid) return;
+  if (!display.screen || !display.frame.valid) return;
   const bool phase = phaseAt(now);
-  if (phase == d.blinkOn) return;
-  d.blinkOn = phase;
-  if (d.blinking == 0 || !fits()) return;
+  if (phase == display.blinkOn) return;
+  display.blinkOn = phase;
+  if (display.blinking == 0 || !fits()) return;
   drawBlinkingCells();
   placeCursor();
   wrefresh(stdscr);
 }
 
 void resize() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   queryTerminalSize();
   repaint();
 }
 
 void leave() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   termsig::disarmEmergency();
   def_prog_mode();
+  restoreTitle();
   endwin();  // shows the cursor and leaves the alternate screen
 }
 
 void resume() {
-  if (!d.screen) return;
+  if (!display.screen) return;
   reset_prog_mode();
   armEmergency();
   queryTerminalSize();
-  d.cursorShown = !(fits() && d.frame.cursorVisible);  // sends the cursor's state again
+  display.cursorShown = !(fits() && display.frame.cursorVisible);  // sends the cursor's state again
   repaint();
 }
 

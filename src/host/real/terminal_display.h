@@ -1,6 +1,8 @@
 #pragma once
-// The real host's display: the text screen drawn with ncursesw on the terminal, centred, in
-// code page 437 glyphs and the PC colours, with blinking done by timed redraws.
+// The real host's display: the text screen drawn with ncursesw on the terminal, centred (rows
+// 2 to 25 on a 24-row terminal), in code page 437 glyphs (the line-drawing set or ASCII on an
+// 8-bit terminal) and the PC colours, with blinking done by timed redraws.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,9 +13,14 @@ namespace termdisplay {
 // The blink rate of the PC's text mode: each phase lasts 16 frames at 70 Hz.
 inline constexpr std::int64_t blinkPhaseNanos = 228'571'429;
 
-// Takes the terminal: locale, terminal description, modes, colours. On failure the terminal
-// is as it was and error says why.
+// Takes the terminal: asks it whether it decodes UTF-8 (a short wait at most), then locale,
+// terminal description, modes, colours. On failure the terminal is as it was and error says
+// why.
 bool open(std::string& error);
+
+// Bytes that arrived from the terminal while open() asked it about its encoding (keys typed
+// ahead), for the input: copies up to capacity of them into buffer and returns how many.
+std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity);
 
 // Gives the terminal back: main screen, cursor shown, attributes and modes as found.
 void close();

@@ -136,6 +136,12 @@ bool open(std::string& error) {
   opened = true;
   audioStarted = false;
   keys = TerminalKeys{};
+  {
+    // Keys typed while the display probed the terminal come first.
+    std::uint8_t typed[256];
+    const std::size_t n = termdisplay::takeEarlyInput(typed, sizeof typed);
+    if (n > 0) takeBytes(typed, n);
+  }
   return true;
 }
 

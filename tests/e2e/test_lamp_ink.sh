@@ -1,0 +1,58 @@
+# Lamps that stand out: the key_echo frame in xterm under Xvfb, in the common monospace fonts,
+# in a UTF-8 and in an 8-bit xterm. In UTF-8 a lit lamp's cell must carry at least twice the
+# ink of an unlit one's; in 8-bit the lamps are the line-drawing set's diamond and bullet, and
+# xterm draws that bullet as a ring in Noto Mono, so there the lit one needs half as much again.
+source "$(dirname "$0")/lib.sh" "$1"
+
+for tool in Xvfb xterm xwd xwininfo convert; do
+  command -v "$tool" > /dev/null || zt_fail "$tool not found (apt-get install xvfb xterm x11-apps x11-utils imagemagick)"
+done
+CELL_INK="python3 $(dirname "$0")/cell_ink.py"
+
+# A display of its own: Xvfb picks a free number and writes it to the pipe.
+Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3> "$ZT_TMP/display" 2> /dev/null &
+XVFB_PID=$!
+XTERM_PID=
+trap 'status=$?; kill $XTERM_PID $XVFB_PID 2> /dev/null; (exit $status); zt_cleanup' EXIT
+end=$((SECONDS + ZT_TIMEOUT))
+until [ -s "$ZT_TMP/display" ]; do
+  [ "$SECONDS" -lt "$end" ] || zt_fail "Xvfb did not start"
+  sleep 0.1
+done
+export DISPLAY=:$(cat "$ZT_TMP/display")
+
+# Shows key_echo in xterm (locale, UTF-8 switch, font), waits until its frame stands still on
+# the screen and prints the ink of the cells of the lit and the unlit lamp (row 6, columns 7
+# and 9).
+lamp_ink() {
+  local locale=$1 utf8=$2 font=$3 title="lamps-$RANDOM" shot=$ZT_TMP/shot.xwd last= now end
+  env LANG="$locale" LC_ALL="$locale" xterm "$utf8" -title "$title" -b 0 -geometry 40x25+0+0 \
+    -fa "$font" -fs 14 -bg black -fg grey -e "$ZT_KEY_ECHO" 2> /dev/null &
+  XTERM_PID=$!
+  end=$((SECONDS + ZT_TIMEOUT))
+  while :; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "$font: no stable picture of the frame"
+    sleep 0.2
+    xwd -silent -name "$title" > "$shot" 2> /dev/null || continue
+    now=$($CELL_INK "$shot" 40 25 6:7 6:9 1:1)
+    case "$now" in *" 0.0") continue ;; esac  # the frame's title not drawn yet
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  [ -z "${KEEP_SHOT:-}" ] || cp "$shot" "$KEEP_SHOT"
+  kill "$XTERM_PID" 2> /dev/null
+  wait "$XTERM_PID" 2> /dev/null || true
+  XTERM_PID=
+  echo "${now% *}"
+}
+
+for terminal in "C.UTF-8 -u8 UTF-8 2" "C +u8 8-bit 1.5"; do
+  set -- $terminal
+  for font in "DejaVu Sans Mono" "Liberation Mono" "Noto Mono" "Noto Sans Mono"; do
+    grep -qF "$font" <<< "$(fc-list : family)" || zt_fail "font $font not installed"
+    read -r lit unlit <<< "$(lamp_ink "$1" "$2" "$font")"
+    python3 -c "import sys; sys.exit(0 if $lit >= $4 * $unlit else 1)" ||
+      zt_fail "$3 xterm, $font: lit lamp ink $lit, unlit $unlit: less than $4 times"
+    zt_pass "$3 xterm, $font: lit lamp ink $lit, unlit $unlit"
+  done
+done
