@@ -263,6 +263,23 @@ try {
   await page.click('#again');
   await waitFor('the title again', anyRow(/^ {10}QUILLBRIDGE SOFTWARE *$/));
   pass('the page starts the game again');
+  await page.close();
+
+  // A site without the font file: the page says so in one line.
+  const bare = path.join(path.dirname(scratch), 'site');
+  fs.cpSync(root, bare, { recursive: true });
+  fs.rmSync(path.join(bare, 'default8x16.psf.gz'));
+  const site = await serve(bare);
+  try {
+    page = await browser.newPage();
+    await page.goto(site.url);
+    await page.waitForFunction(() => !document.getElementById('end').hidden, { timeout: hangGuardMs });
+    const said = await page.$eval('#end', (e) => e.innerText.trim());
+    if (said !== 'ZELTRAN cannot start: the font file is missing.') fail(`without the font the page says "${said}"`);
+    pass('without the font file the page says so');
+  } finally {
+    site.server.close();
+  }
 } catch (error) {
   failures++;
   console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);

@@ -122,6 +122,14 @@ function ended(status, message) {
   document.getElementById('again').focus();
 }
 
+// A page that cannot run the game says why, in one line.
+function cannotStart(reason) {
+  game = null;
+  document.getElementById('message').textContent = `ZELTRAN cannot start: ${reason}.`;
+  document.getElementById('again').hidden = true;
+  endLine.hidden = false;
+}
+
 async function play(font) {
   endLine.hidden = true;
   context.fillStyle = '#000';
@@ -140,7 +148,7 @@ async function play(font) {
   module.HEAPU8.set(font, pointer);
   const error = module.ccall('zeltranSetFont', 'string', ['number', 'number'], [pointer, font.length]);
   if (error) {
-    ended(1, 'the font: ' + error);
+    cannotStart(`the font file does not read (${error})`);
     return;
   }
   game = module;
@@ -156,5 +164,5 @@ try {
   window.zeltranSpeaker = speaker;  // for tests
   await play(fontBytes);
 } catch (error) {
-  ended(1, String(error.message || error));
+  cannotStart(String(error.message || error));
 }
