@@ -12,7 +12,8 @@ if [ -n "$warnings" ]; then
 fi
 # The page names what it must: every key of every screen and the exit status.
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)
-for word in F1 Shift+F1 Ctrl+F1 F5 Space Backspace Enter Esc Ctrl+C Ctrl+Z '\*Break\*' 'EXIT STATUS' '40 columns'; do
+for word in F1 Shift+F1 Ctrl+F1 F5 Space Backspace Enter Esc Ctrl+C Ctrl+Z '\*Break\*' 'EXIT STATUS' '40 columns' \
+    --terminal --window --help --version Alt+Enter Ctrl+Break; do
   grep -q -- "$word" <<<"$text" || { echo "the page does not mention $word"; exit 1; }
 done
 echo "manual page: no warnings"

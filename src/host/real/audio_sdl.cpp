@@ -226,7 +226,7 @@ void ownDevice(std::shared_ptr<Device> keep) {
     // No device: let SDL go now (its ALSA side takes a tenth of a second to wind down), so
     // that the end of the program does not wait for it.
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
+    if (SDL_WasInit(0) == 0) SDL_Quit();  // the window may still use SDL
   }
   {
     std::unique_lock<std::mutex> lock(d.mutex);
@@ -249,7 +249,7 @@ void ownDevice(std::shared_ptr<Device> keep) {
     }
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
+    if (SDL_WasInit(0) == 0) SDL_Quit();  // the window may still use SDL
   }
 
   std::lock_guard<std::mutex> lock(d.mutex);

@@ -21,6 +21,7 @@
 #include "host/real/terminal_display.h"
 #include "host/real/terminal_signals.h"
 #include "host/terminal_keys.h"
+#include "host/window/window_host.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ std::int64_t timeOfDayNanos() {
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  if (windowhost::active()) return windowhost::readKeys(out, capacity);
   if (!opened) return 0;
   serviceSignals();
   while (keys.ready.empty()) {
@@ -228,6 +230,7 @@ std::size_t readKeys(PcKey* out, std::size_t capacity) {
 }
 
 void waitUntil(std::int64_t deadline) {
+  if (windowhost::active()) return windowhost::waitUntil(deadline);
   if (!opened) {
     if (deadline == noDeadline) return;
     const std::int64_t now = monotonicNanos();
@@ -294,6 +297,7 @@ void waitUntil(std::int64_t deadline) {
 }
 
 void present(TextScreen& screen) {
+  if (windowhost::active()) return windowhost::present(screen);
   {
     termsig::OutputSection writing;
     termdisplay::present(screen, monotonicNanos());

@@ -1,0 +1,318 @@
+// The window on an X server of its own (Xvfb): the time from starting the program to its
+// first drawn text in the window; the CPU the program takes while it waits on the level
+// selection screen (its tone loop, a blinking marker) and in a game's key loop; and the time
+// from a key going down (sent through XTEST) to the changed pixels in the window, read back
+// with XGetImage. The game runs with SDL's dummy audio driver unless SDL_AUDIODRIVER says
+// otherwise.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen_reader.h"
+
+namespace {
+
+std::int64_t nowNanos() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+void sleepMs(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+std::string gamePath() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "zeltran";
+  self[n] = 0;
+  std::string dir(self);
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir + "/../zeltran";
+}
+
+pid_t startXvfb(std::string& display) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buffer[32] = {};
+  const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+  close(fds[0]);
+  if (n <= 0) return -1;
+  display = ":" + std::string(buffer, static_cast<std::size_t>(n));
+  while (!display.empty() && (display.back() == '\n')) display.pop_back();
+  return pid;
+}
+
+pid_t startGame(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("SDL_AUDIODRIVER", getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "dummy", 1);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    execl(path.c_str(), path.c_str(), "--window", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+void endGame(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+Window findWindow(Display* d, const char* name) {
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* title = nullptr;
+    if (XFetchName(d, children[i], &title) && title) {
+      if (std::strcmp(title, name) == 0) found = children[i];
+      XFree(title);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A window not mapped yet, or gone: the call fails, the run goes on.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// The window's pixels (or a part of them) as RGBA.
+bool grab(Display* d, Window w, int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+  XImage* image = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      const unsigned long p = XGetPixel(image, i, j);
+      std::uint8_t* o = &rgba[(static_cast<std::size_t>(j) * width + i) * 4];
+      o[0] = static_cast<std::uint8_t>(p >> 16);
+      o[1] = static_cast<std::uint8_t>(p >> 8);
+      o[2] = static_cast<std::uint8_t>(p);
+      o[3] = 255;
+    }
+  XDestroyImage(image);
+  return true;
+}
+
+bool anyLit(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+  return false;
+}
+
+struct Geometry {
+  int width = 0, height = 0;
+};
+
+Geometry geometry(Display* d, Window w) {
+  XWindowAttributes a;
+  XGetWindowAttributes(d, w, &a);
+  return {a.width, a.height};
+}
+
+// Waits until the window's text shows the row, for up to limitMs.
+bool waitForRow(Display* d, Window w, const PcFont& font, int row, const std::string& prefix, int limitMs) {
+  const std::int64_t end = nowNanos() + limitMs * 1000000LL;
+  std::vector<std::uint8_t> rgba;
+  while (nowNanos() < end) {
+    const Geometry g = geometry(d, w);
+    if (grab(d, w, 0, 0, g.width, g.height, rgba)) {
+      const screenreader::Screen s = screenreader::read({rgba.data(), g.width, g.height}, font);
+      if (s.rowText(row).rfind(prefix, 0) == 0) return true;
+    }
+    sleepMs(20);
+  }
+  return false;
+}
+
+// CPU time of a process (all its threads), or of its main thread alone, in nanoseconds.
+std::int64_t cpuNanos(pid_t pid, bool mainThread = false) {
+  std::ifstream f("/proc/" + std::to_string(pid) + (mainThread ? "/task/" + std::to_string(pid) : std::string()) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::size_t close = s.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::size_t at = close + 2;
+  while (at < s.size()) {
+    const std::size_t space = s.find(' ', at);
+    fields.push_back(s.substr(at, space - at));
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  if (fields.size() < 13) return 0;
+  const long ticks = sysconf(_SC_CLK_TCK);
+  return (std::stoll(fields[11]) + std::stoll(fields[12])) * 1000000000LL / ticks;
+}
+
+struct Share {
+  double process = 0, mainThread = 0;
+};
+
+Share cpuShare(pid_t pid, int ms) {
+  const std::int64_t c0 = cpuNanos(pid), m0 = cpuNanos(pid, true), t0 = nowNanos();
+  sleepMs(ms);
+  const std::int64_t c1 = cpuNanos(pid), m1 = cpuNanos(pid, true), t1 = nowNanos();
+  const double wall = static_cast<double>(t1 - t0);
+  return {100.0 * static_cast<double>(c1 - c0) / wall, 100.0 * static_cast<double>(m1 - m0) / wall};
+}
+
+void key(Display* d, KeySym sym) {
+  const KeyCode code = XKeysymToKeycode(d, sym);
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XFlush(d);
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+}  // namespace
+
+int main() {
+  const std::string game = gamePath();
+  if (access(game.c_str(), X_OK) != 0) {
+    std::printf("window_bench: %s: not built\n", game.c_str());
+    return 0;
+  }
+  std::string display;
+  const pid_t xvfb = startXvfb(display);
+  if (xvfb < 0) {
+    std::printf("window_bench: Xvfb did not start (apt-get install xvfb)\n");
+    return 0;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  Display* d = XOpenDisplay(display.c_str());
+  XSetErrorHandler(ignoreXErrors);
+  PcFont font;
+  std::string error;
+  if (!d || !loadPsfFont(defaultFontPath, font, error)) {
+    std::printf("window_bench: %s\n", d ? error.c_str() : "cannot open the display");
+    kill(xvfb, SIGTERM);
+    return 1;
+  }
+  std::printf("\nwindow (Xvfb %s, 1280x1024, no window manager)\n", display.c_str());
+
+  // Start to the first frame: the window is shown with it.
+  std::vector<double> starts;
+  for (int run = 0; run < 5; ++run) {
+    const std::int64_t t0 = nowNanos();
+    const pid_t pid = startGame(game);
+    Window w = 0;
+    std::vector<std::uint8_t> rgba;
+    while (nowNanos() - t0 < 10'000'000'000LL) {
+      if (!w) w = findWindow(d, "ZELTRAN");
+      if (w) {
+        XSync(d, False);
+        const Geometry g = geometry(d, w);
+        if (g.width > 0 && grab(d, w, 0, 0, g.width, g.height, rgba)) {
+          starts.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+          break;
+        }
+      }
+      sleepMs(1);
+    }
+    endGame(pid);
+    for (int i = 0; i < 500 && findWindow(d, "ZELTRAN"); ++i) sleepMs(10);  // the window gone
+  }
+  std::printf("  start to the first frame in the window: median %.1f ms, max %.1f ms (%zu runs)\n",
+              percentile(starts, 0.5), percentile(starts, 1.0), starts.size());
+
+  // CPU while waiting: the level selection screen, then a game's key loop.
+  const pid_t pid = startGame(game);
+  Window w = 0;
+  for (int i = 0; i < 500 && !w; ++i) {
+    sleepMs(20);
+    w = findWindow(d, "ZELTRAN");
+  }
+  if (!w || !waitForRow(d, w, font, 10, "SKILL", 30000)) {
+    std::printf("  the level selection screen did not show\n");
+    endGame(pid);
+    kill(xvfb, SIGTERM);
+    return 1;
+  }
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  sleepMs(500);
+  const Share levelCpu = cpuShare(pid, 10000);
+  const Share levelX = cpuShare(xvfb, 3000);
+  key(d, XK_F5);
+  if (!waitForRow(d, w, font, 25, "GUESS: [  ]", 10000)) {
+    std::printf("  no game started\n");
+    endGame(pid);
+    kill(xvfb, SIGTERM);
+    return 1;
+  }
+  sleepMs(500);
+  const Share keyLoopCpu = cpuShare(pid, 10000);
+  std::printf("  CPU waiting on the level selection screen: game's thread %.2f %%, whole process %.2f %% of a core"
+              " (X server %.2f %%)\n", levelCpu.mainThread, levelCpu.process, levelX.process);
+  std::printf("  CPU in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core\n",
+              keyLoopCpu.mainThread, keyLoopCpu.process);
+
+  // A key going down to the changed pixels: a digit into the guess line and Backspace out
+  // again, watching the cell of the first digit (row 25, column 9).
+  const Geometry g = geometry(d, w);
+  const int cellX = g.width * 8 * 18 / 720, cellW = std::max(1, g.width * 18 / 720);
+  const int cellY = g.height * 24 * 16 / 400, cellH = std::max(1, g.height - cellY);
+  std::vector<double> latencies;
+  std::vector<std::uint8_t> rgba;
+  for (int run = 0; run < 20; ++run) {
+    for (const bool typed : {true, false}) {
+      const std::int64_t t0 = nowNanos();
+      key(d, typed ? XK_1 : XK_BackSpace);
+      bool seen = false;
+      while (nowNanos() - t0 < 2'000'000'000LL) {
+        if (grab(d, w, cellX, cellY, cellW, cellH, rgba) && anyLit(rgba) == typed) {
+          seen = true;
+          break;
+        }
+      }
+      if (seen) latencies.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+      sleepMs(150);
+    }
+  }
+  std::printf("  key down (XTEST) to the changed pixels in the window: median %.2f ms, p90 %.2f ms, max %.2f ms (%zu keys)\n",
+              percentile(latencies, 0.5), percentile(latencies, 0.9), percentile(latencies, 1.0), latencies.size());
+  endGame(pid);
+  XCloseDisplay(d);
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  return 0;
+}

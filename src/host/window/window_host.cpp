@@ -1,0 +1,357 @@
+// The window: a 720 x 400 texture of the VGA text-mode picture, shown at the 4:3 shape of a PC
+// monitor with black bars, scaled by nearest neighbour. The picture is repainted only where
+// cells changed or blinking glyphs turned on or off, and the waits sleep in SDL's event wait
+// until an event or the next blink toggle.
+#include "host/window/window_host.h"
+
+#include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iterator>
+#include <thread>
+#include <exception>
+
+#include "console/text_screen.h"
+#include "host/host.h"
+#include "host/keys/pc_keys.h"
+#include "host/pixel/pc_font.h"
+#include "host/pixel/pixel_render.h"
+#include "host/real/audio.h"
+#include "host/real/terminal_display.h"
+
+namespace {
+
+constexpr std::size_t keyQueueLimit = 256;
+
+struct Window {
+  bool open = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  PcFont font;
+  PixelCells cells;
+  PixelFrame frame;
+  bool blinkingShown = false;      // a blinking cell with a visible glyph is on the screen
+  std::int64_t blinkOrigin = 0;
+  bool audioStarted = false;
+  bool closeRequested = false;     // the window's close button
+  std::deque<PcKey> keys;          // went down, not yet read
+};
+
+Window w;
+
+using termdisplay::blinkPhaseNanos;  // the PC's rate, as the terminal blinks
+
+[[noreturn]] void hangUp() { throw ProgramExit{128 + SIGHUP, nullptr, SIGHUP}; }
+
+// Requests to terminate (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are blocked in every thread but
+// one, which waits for them and posts a quit event: that wakes the game's wait, which ends
+// the program by the signal once the window and the speaker are closed. A signal ignored at
+// start (nohup) stays ignored.
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+std::atomic<int> endingSignal{0};
+sigset_t watched;
+sigset_t maskBefore;
+
+void watchSignals() {
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&watched, &sig) != 0) continue;
+    int none = 0;
+    if (!endingSignal.compare_exchange_strong(none, sig)) continue;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+}
+
+void installSignals() {
+  static bool watching = false;
+  if (watching) return;  // one watcher for the whole run
+  sigemptyset(&watched);
+  for (int sig : endingSignals) {
+    struct sigaction current {};
+    sigaction(sig, nullptr, &current);
+    if (current.sa_handler != SIG_IGN) sigaddset(&watched, sig);
+  }
+  // Blocked before SDL, the audio device or the renderer start threads, which inherit it.
+  pthread_sigmask(SIG_BLOCK, &watched, &maskBefore);
+  try {
+    std::thread(watchSignals).detach();
+    watching = true;
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+  }
+}
+
+// Where the picture goes in the window: the largest 4:3 rectangle that fits, narrowed to a
+// whole multiple of 720 dots across when that is close, so that every dot is equally wide.
+SDL_Rect contentRect() {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(w.renderer, &width, &height);
+  int fit = std::min(width, height * 4 / 3);
+  const int whole = fit / frameWidth * frameWidth;
+  if (whole > 0 && whole * 10 >= fit * 9) fit = whole;
+  const int fitHeight = fit * 3 / 4;
+  return SDL_Rect{(width - fit) / 2, (height - fitHeight) / 2, fit, fitHeight};
+}
+
+void show() {
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(w.renderer);
+  const SDL_Rect to = contentRect();
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
+  SDL_RenderPresent(w.renderer);
+}
+
+bool phaseAt(std::int64_t now) { return ((now - w.blinkOrigin) / blinkPhaseNanos) % 2 == 0; }
+
+void draw(std::int64_t now) {
+  if (!w.frame.valid) w.blinkOrigin = now;
+  const DirtyRect r = renderCells(w.frame, w.font, w.cells, phaseAt(now));
+  if (r.empty()) return;
+  const SDL_Rect rect{r.x, r.y, r.width, r.height};
+  SDL_UpdateTexture(w.texture, &rect, w.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
+                    frameWidth * 4);
+  // The window shows first with its first frame, not as an empty black box before it.
+  if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
+  show();
+}
+
+std::int64_t nextBlinkToggle(std::int64_t now) {
+  if (!w.frame.valid || !w.blinkingShown) return host::noDeadline;
+  return w.blinkOrigin + ((now - w.blinkOrigin) / blinkPhaseNanos + 1) * blinkPhaseNanos;
+}
+
+void toggleFullScreen() {
+  const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void keyDown(const SDL_KeyboardEvent& e) {
+  const Uint16 mod = e.keysym.mod;
+  const auto usage = static_cast<std::uint16_t>(e.keysym.scancode);
+  const bool alt = mod & KMOD_ALT;
+  if (alt && (usage == pckeys::usageEnter || usage == pckeys::usageKeypadEnter)) {
+    if (!e.repeat) toggleFullScreen();
+    return;  // the window's, never the game's
+  }
+  pckeys::Modifiers m;
+  m.shift = mod & KMOD_SHIFT;
+  m.ctrl = mod & KMOD_CTRL;
+  m.alt = alt;
+  m.capsLock = mod & KMOD_CAPS;
+  m.numLock = mod & KMOD_NUM;
+  // The layout's letter for the key (its case comes from Shift and Caps Lock); other keys
+  // give their characters as on a US layout, since the unshifted key alone does not tell
+  // what Shift makes of it.
+  const SDL_Keycode k = SDL_GetKeyFromScancode(e.keysym.scancode);
+  char32_t character = 0;
+  if ((k >= 'a' && k <= 'z') || (k >= 0xC0 && k < 0x250 && !m.shift)) character = static_cast<char32_t>(k);
+  if (w.keys.size() < keyQueueLimit) w.keys.push_back(pckeys::pcKeyFor(usage, m, character));
+}
+
+void handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: {
+      // After the close button, or a request to terminate.
+      if (w.closeRequested) hangUp();
+      const int sig = endingSignal.load() != 0 ? endingSignal.load() : SIGTERM;
+      throw ProgramExit{128 + sig, nullptr, sig};
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        w.closeRequested = true;
+        hangUp();
+      }
+      if (w.frame.valid) show();  // exposed, resized, shown again: the whole picture anew
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      if (w.frame.valid) {
+        w.frame.valid = false;
+        draw(host::monotonicNanos());
+      }
+      break;
+    case SDL_KEYDOWN:
+      keyDown(e.key);
+      break;
+    default:
+      break;
+  }
+}
+
+void pollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+// The initial size: the largest whole multiple of 720 x 540 that fits the screen.
+void initialSize(int& width, int& height) {
+  int k = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    while (720 * (k + 1) <= usable.w && 540 * (k + 1) <= usable.h - 60) ++k;
+  width = 720 * k;
+  height = 540 * k;
+}
+
+void shutDown() {
+  if (w.texture) SDL_DestroyTexture(w.texture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+  w.texture = nullptr;
+  w.renderer = nullptr;
+  w.window = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+}  // namespace
+
+namespace windowhost {
+
+bool active() { return w.open; }
+
+bool open(const std::string& fontPath, std::string& error) {
+  if (w.open) return true;
+  if (!loadPsfFont(fontPath, w.font, error)) return false;
+  // Without a desktop to show it on, SDL would fall back to drivers that show nothing.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if ((!driver || !*driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "no display to open a window on (DISPLAY is not set); play in a terminal with --terminal";
+    return false;
+  }
+  installSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "ZELTRAN");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  int width, height;
+  initialSize(width, height);
+  w.window = SDL_CreateWindow("ZELTRAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  // No vsync: a present must not hold the game's timed steps for up to a frame.
+  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (w.renderer)
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                  frameWidth, frameHeight);
+  if (!w.texture) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    shutDown();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(w.window, 360, 270);
+  SDL_StopTextInput();
+  w.frame = PixelFrame{};
+  w.keys.clear();
+  w.audioStarted = false;
+  w.closeRequested = false;
+  w.blinkingShown = false;
+  w.open = true;
+  return true;
+}
+
+void close() {
+  if (!w.open) return;
+  w.open = false;
+  audio::stop();
+  shutDown();
+}
+
+int finish(const ProgramExit& outcome) {
+  close();
+  if (outcome.message) std::printf("%s\n", outcome.message);
+  std::fflush(stdout);
+  if (outcome.signal != 0) {
+    signal(outcome.signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, outcome.signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(outcome.signal);
+  }
+  return outcome.status;
+}
+
+int run(const char* name, const std::string& fontPath, ProgramExit (*body)()) {
+  std::string error;
+  if (!open(fontPath, error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 1;
+  }
+  ProgramExit outcome;
+  try {
+    outcome = body();
+  } catch (const std::exception& e) {
+    close();
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+  return finish(outcome);
+}
+
+std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  pollEvents();
+  std::size_t n = 0;
+  for (; n < capacity && !w.keys.empty(); ++n) {
+    out[n] = w.keys.front();
+    w.keys.pop_front();
+  }
+  return n;
+}
+
+void waitUntil(std::int64_t deadline) {
+  for (;;) {
+    pollEvents();
+    if (!w.keys.empty()) return;
+    const std::int64_t now = host::monotonicNanos();
+    if (w.frame.valid && w.blinkingShown && phaseAt(now) != w.frame.blinkOn) draw(now);
+    if (now >= deadline) return;
+    const std::int64_t wake = std::min(deadline, nextBlinkToggle(now));
+    SDL_Event e;
+    int got;
+    if (wake == host::noDeadline) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      // Rounded up: waking early would only mean waiting again.
+      const std::int64_t ms = std::min<std::int64_t>((wake - now + 999999) / 1000000, 1000000);
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(ms));
+    }
+    if (got) handle(e);
+  }
+}
+
+void present(TextScreen& screen) {
+  w.cells.columns = screen.columns;
+  bool blinking = false;
+  for (int row = 1; row <= screenRows; ++row)
+    for (int column = 1; column <= screen.columns; ++column) {
+      const ScreenCell& c = screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      w.cells.at(row - 1, column - 1) = PixelCell{c.code, c.attribute};
+      if (c.attribute & 0x80) {
+        for (std::uint8_t bits : w.font.glyphs[c.code]) blinking = blinking || bits != 0;
+      }
+    }
+  clearDamage(screen);
+  w.blinkingShown = blinking;
+  draw(host::monotonicNanos());
+  // The audio device opens after the first frame, so that it never delays it.
+  if (!w.audioStarted) {
+    w.audioStarted = true;
+    audio::start();
+  }
+}
+
+}  // namespace windowhost

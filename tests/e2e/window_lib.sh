@@ -1,0 +1,150 @@
+# Helpers for the window tests: a private X server (Xvfb) per script, the game started in it
+# with a pinned time of day, the window's picture read back into text by screen_text, and
+# keys sent with xdotool.
+#
+# Use: source "$(dirname "$0")/window_lib.sh" "$1"   (the argument is the build directory)
+set -euo pipefail
+
+ZW_BUILD=$(cd "${1:?usage: bash $0 BUILD_DIR}" && pwd)
+ZW_GAME=$ZW_BUILD/zeltran
+ZW_READER=$ZW_BUILD/tests/screen_text
+ZW_TMP=$(mktemp -d /tmp/zeltran-window.XXXXXX)
+ZW_TIMEOUT=${ZW_TIMEOUT:-60}  # seconds that any one wait may take: only a guard against a hang
+ZW_XVFB_PID=
+ZW_GAME_PID=
+ZW_WINDOW=
+export LC_ALL=C.UTF-8
+ulimit -c 0  # SIGQUIT's default action dumps core
+
+for tool in Xvfb xdotool xwd convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool not found (apt-get install xvfb xdotool x11-apps imagemagick)" >&2; exit 1; }
+done
+ZW_FAKETIME_AT=${ZW_FAKETIME_AT:-2026-12-20 20:00:00}
+ZW_FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
+[ -n "$ZW_FAKETIME_LIB" ] || { echo "FAIL: libfaketime not found (apt-get install faketime)" >&2; exit 1; }
+
+zw_cleanup() {
+  local status=$?
+  if [ -n "$ZW_GAME_PID" ] && kill -0 "$ZW_GAME_PID" 2>/dev/null; then kill -9 "$ZW_GAME_PID" 2>/dev/null || true; fi
+  if [ -n "$ZW_XVFB_PID" ]; then kill "$ZW_XVFB_PID" 2>/dev/null || true; fi
+  local reports
+  reports=$(cat "$ZW_TMP"/sanitizer.* 2>/dev/null || true)
+  if [ -n "$reports" ]; then
+    echo "FAIL: sanitizer reports:" >&2
+    echo "$reports" >&2
+    status=1
+  fi
+  rm -rf "$ZW_TMP"
+  exit "$status"
+}
+trap zw_cleanup EXIT
+
+zw_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$ZW_WINDOW" ] && zw_shot "$ZW_TMP/fail.png" 2>/dev/null; then
+    echo "--- the window ---" >&2
+    "$ZW_READER" "$ZW_TMP/fail.png" >&2 2>/dev/null || true
+    echo "---" >&2
+  fi
+  [ -s "$ZW_TMP/stderr" ] && { echo "--- the game's standard error ---" >&2; cat "$ZW_TMP/stderr" >&2; }
+  exit 1
+}
+
+zw_pass() { echo "ok: $*"; }
+
+# An X server of its own on a free display number, 1280 x 1024, no window manager.
+zw_start_x() {
+  exec 7>"$ZW_TMP/display"
+  Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
+  ZW_XVFB_PID=$!
+  exec 7>&-
+  local end=$((SECONDS + ZW_TIMEOUT))
+  until [ -s "$ZW_TMP/display" ]; do
+    [ "$SECONDS" -lt "$end" ] || zw_fail "Xvfb did not start: $(cat "$ZW_TMP/xvfb.log")"
+    sleep 0.05
+  done
+  export DISPLAY=:$(head -n 1 "$ZW_TMP/display")
+}
+
+# Starts the game with the given arguments, detached from any terminal, under the pinned time
+# of day, and waits for its window (shown with its first frame).
+zw_launch() {
+  rm -f "$ZW_TMP/status"
+  (
+    env LD_PRELOAD="$ZW_FAKETIME_LIB" FAKETIME="@$ZW_FAKETIME_AT" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+      SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0:log_path=$ZW_TMP/sanitizer" \
+      UBSAN_OPTIONS="print_stacktrace=1:log_path=$ZW_TMP/sanitizer" \
+      setsid "$ZW_GAME" "$@" </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
+    echo "$status" 2>/dev/null >"$ZW_TMP/status" || true  # gone once the script has ended
+  ) &
+  local end=$((SECONDS + ZW_TIMEOUT))
+  ZW_WINDOW=
+  until [ -n "$ZW_WINDOW" ]; do
+    [ "$SECONDS" -lt "$end" ] || zw_fail "no window appeared"
+    sleep 0.1
+    ZW_WINDOW=$(xdotool search --onlyvisible --name '^ZELTRAN$' 2>/dev/null | head -n 1 || true)
+  done
+  ZW_GAME_PID=$(xdotool getwindowpid "$ZW_WINDOW" 2>/dev/null || true)
+  xdotool windowfocus --sync "$ZW_WINDOW" 2>/dev/null || xdotool windowfocus "$ZW_WINDOW"
+}
+
+# Saves the window's picture as a PNG.
+zw_shot() { xwd -id "$ZW_WINDOW" -silent | convert xwd:- "png:$1"; }
+
+# The window read back into text, 25 lines (--colors: each followed by its colours).
+zw_screen() {
+  zw_shot "$ZW_TMP/shot.png" || return 1
+  "$ZW_READER" "$@" "$ZW_TMP/shot.png" 2>"$ZW_TMP/reader.log"
+}
+
+# Row (from 1) of the last screen read.
+zw_row() { sed -n "${1}p" "$ZW_TMP/screen"; }
+
+# Reads the window until a row matches the extended regular expression; fails after the
+# deadline with the window shown. The last reading stays in $ZW_TMP/screen for zw_row.
+zw_wait_row() {
+  local row=$1 pattern=$2 what=${3:-$2} end=$((SECONDS + ZW_TIMEOUT))
+  while :; do
+    zw_screen >"$ZW_TMP/screen" || true
+    zw_row "$row" | grep -Eq -- "$pattern" && return 0
+    [ "$SECONDS" -lt "$end" ] || zw_fail "timed out waiting for row $row to match: $what"
+    sleep 0.05
+  done
+}
+
+# Keys by X keysym name (F1, Escape, Return, 1, shift+F1, ...), to the focused window.
+zw_keys() { xdotool key --delay 30 "$@"; }
+
+# Waits for the game's end and checks its exit status.
+zw_expect_end() {
+  local status=$1 what=$2 end=$((SECONDS + ZW_TIMEOUT))
+  until [ -s "$ZW_TMP/status" ]; do
+    [ "$SECONDS" -lt "$end" ] || zw_fail "$what: timed out waiting for the game's end"
+    sleep 0.05
+  done
+  local got
+  got=$(cat "$ZW_TMP/status")
+  [ "$got" = "$status" ] || zw_fail "$what: expected exit status $status, got $got"
+  xdotool search --name '^ZELTRAN$' >/dev/null 2>&1 && zw_fail "$what: the window is still there"
+  ZW_WINDOW=
+  ZW_GAME_PID=
+}
+
+# Characters of a row of the last screen read, from a column (from 1).
+zw_text_at() {
+  local line
+  line=$(zw_row "$1")
+  printf '%s' "${line:$(($2 - 1)):$3}"
+}
+
+# Reads the window until the colours of a row (hex palette digits, '.' for no foreground)
+# match the extended regular expression.
+zw_wait_colours() {
+  local row=$1 pattern=$2 what=${3:-$2} end=$((SECONDS + ZW_TIMEOUT))
+  while :; do
+    zw_screen --colors >"$ZW_TMP/colours" || true
+    sed -n "$((2 * row))p" "$ZW_TMP/colours" | grep -Eq -- "$pattern" && return 0
+    [ "$SECONDS" -lt "$end" ] || zw_fail "timed out waiting for the colours of row $row to match: $what ($(sed -n "$((2 * row))p" "$ZW_TMP/colours"))"
+    sleep 0.05
+  done
+}

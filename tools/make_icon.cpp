@@ -1,0 +1,100 @@
+// make_icon FONT OUT.png SIZE: draws the game's icon, the lamp board as the game draws it
+// with a lamp lit at each side, through the pixel renderer with the PC font, cut to the board
+// and scaled down to SIZE x SIZE at the shape a PC monitor gives it.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/lamp_board.h"
+#include "console/text_screen.h"
+#include "host/pixel/pc_font.h"
+#include "host/pixel/pixel_render.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fputs("usage: make_icon FONT OUT.png SIZE\n", stderr);
+    return 2;
+  }
+  const int size = std::atoi(argv[3]);
+  if (size < 16 || size > 1024) {
+    std::fputs("make_icon: SIZE must be 16 to 1024\n", stderr);
+    return 2;
+  }
+  PcFont font;
+  std::string error;
+  if (!loadPsfFont(argv[1], font, error)) {
+    std::fprintf(stderr, "make_icon: %s\n", error.c_str());
+    return 1;
+  }
+  TextScreen screen;
+  setColumns(screen, 40);
+  clearScreen(screen);
+  drawBoard(screen, 3);
+  // A turn's result: three digits in common, two in place.
+  setColor(screen, rungColor(3, 4));
+  moveTo(screen, boardRow(3), leftLampColumn);
+  printText(screen, std::string(1, litLamp), false);
+  setColor(screen, rungColor(2, 4));
+  moveTo(screen, boardRow(2), rightLampColumn);
+  printText(screen, std::string(1, litLamp), false);
+
+  PixelCells cells;
+  cells.columns = 40;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 40; ++column) {
+      const ScreenCell& c = cellAt(screen, row, column);
+      cells.at(row - 1, column - 1) = PixelCell{c.code, c.attribute};
+    }
+  PixelFrame frame;
+  renderCells(frame, font, cells, true);
+
+  // The board: columns 9 to 33, rows 5 to 21, with a margin of half a cell. A dot is 1.35
+  // times as tall as wide on a 4:3 monitor; the square is fitted to the wider side.
+  const double left = (leftLampColumn - 1.5) * 18, right = (rightLampColumn + 0.5) * 18;
+  const double top = (boardRow(8) - 1.5) * 16, bottom = (boardRow(0) + 0.5) * 16;
+  const double aspect = 1.35;
+  const double side = std::max(right - left, (bottom - top) * aspect);
+  const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+  // Each pixel of the icon is the average of the dots it covers, so that lines one dot thin
+  // stay visible.
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * size * 4, 0);
+  const double step = side / size;
+  const int samples = 8;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      double sum[3] = {0, 0, 0};
+      for (int sy = 0; sy < samples; ++sy)
+        for (int sx = 0; sx < samples; ++sx) {
+          const double fx = cx - side / 2 + (x + (sx + 0.5) / samples) * step;
+          const double fy = cy + (-side / 2 + (y + (sy + 0.5) / samples) * step) / aspect;
+          if (fx < 0 || fy < 0 || fx >= frameWidth || fy >= frameHeight) continue;
+          const std::uint8_t* d =
+              &frame.rgba[(static_cast<std::size_t>(fy) * frameWidth + static_cast<std::size_t>(fx)) * 4];
+          for (int i = 0; i < 3; ++i) sum[i] += d[i];
+        }
+      std::uint8_t* p = &out[(static_cast<std::size_t>(y) * size + x) * 4];
+      for (int i = 0; i < 3; ++i) {
+        // Brightened a little: averaging thins the lines' colour.
+        const double v = std::min(255.0, 1.6 * sum[i] / (samples * samples));
+        p[i] = static_cast<std::uint8_t>(v);
+      }
+      p[3] = 255;
+    }
+
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, argv[2], 0, out.data(), 0, nullptr)) {
+    std::fprintf(stderr, "make_icon: cannot write %s: %s\n", argv[2], image.message);
+    return 1;
+  }
+  return 0;
+}
