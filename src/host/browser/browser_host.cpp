@@ -21,11 +21,11 @@
 #include "host/pc_key.h"
 #include "host/pixel/pc_font.h"
 #include "host/pixel/pixel_render.h"
+#include "host/real/terminal_display.h"
 
 namespace {
 
-// The PC's text-mode blink: each phase lasts 16 frames at 70 Hz.
-constexpr std::int64_t blinkPhaseNanos = 228'571'429;
+using termdisplay::blinkPhaseNanos;  // the PC's rate, as the terminal blinks
 
 PcFont font;
 bool fontLoaded = false;
