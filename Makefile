@@ -78,6 +78,20 @@ deb:
 	@cmake --build build-deb -j $(JOBS)
 	@cd build-deb && set -o pipefail && cpack -G DEB | grep -F generated
 
+# The game as a static web page, built with Emscripten; serve-web shows it on this machine.
+EMSDK_ENV := NODE_PATH=/usr/share/nodejs
+.PHONY: web serve-web
+web:
+	@$(NEED) "the web page" emscripten console-data python3
+	@[ -f build-web/CMakeCache.txt ] || { set -o pipefail; \
+	  $(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release $(QUIET) 2>&1 > /dev/null | \
+	  { grep -v '^configure: ' || true; }; }
+	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
+
+serve-web: web
+	@echo "Open http://127.0.0.1:8000/ (Ctrl+C stops the server)"
+	@python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+
 # Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root).
 install: build
 	@cmake --install build --prefix "$(PREFIX)" || \

@@ -1,0 +1,80 @@
+// CPU of the whole headless Chromium (every process of it) while the game's page waits, against
+// a blank page in the same run.
+//   node browser_cpu.mjs BUILD_WEB_DIR [SECONDS]
+import fs from 'node:fs';
+import path from 'node:path';
+import { close, launch, serve, viewport } from './lib.mjs';
+
+const root = path.resolve(process.argv[2]);
+const seconds = Number(process.argv[3] || 10);
+const ticksPerSecond = 100;  // USER_HZ
+
+// The processes of the browser: its own and every descendant.
+function treeTicks(rootPid) {
+  const parents = new Map();
+  const ticks = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch { /* gone meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parents.get(p)) {
+      if (p === rootPid) { total += t; break; }
+      if (!parents.has(p)) break;
+    }
+  }
+  return total;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function measure(browser, what) {
+  const pid = browser.process().pid;
+  await sleep(2000);  // settle
+  const t0 = treeTicks(pid), w0 = performance.now();
+  await sleep(seconds * 1000);
+  const used = (treeTicks(pid) - t0) / ticksPerSecond;
+  const percent = (100 * used) / ((performance.now() - w0) / 1000);
+  console.log(`${what.padEnd(52)} ${percent.toFixed(1).padStart(5)} % of a core`);
+  return percent;
+}
+
+fs.writeFileSync(path.join(root, 'blank.html'), '<!doctype html><title>blank</title>');
+const { server, url } = await serve(root);
+const browser = await launch();
+try {
+  const results = {};
+  let page = await browser.newPage();
+  await page.setViewport(viewport);
+  await page.goto(url + 'blank.html');
+  results.blank = await measure(browser, 'a blank page');
+  await page.close();
+
+  page = await browser.newPage();
+  await page.setViewport(viewport);
+  await page.goto(url);
+  await sleep(12000);  // the title has run its course
+  results.levelSilent = await measure(browser, 'level selection screen, before any key (no sound)');
+  await page.focus('#screen');
+  await page.keyboard.press('Shift');  // a key: sound starts, the level screen beeps
+  results.level = await measure(browser, 'level selection screen, beeping');
+  await page.keyboard.press('F5');
+  await sleep(1000);
+  results.keyLoop = await measure(browser, 'key loop of a game (a reminder every 2 s)');
+  await page.close();
+
+  console.log('');
+  for (const [name, value] of Object.entries(results)) {
+    if (name !== 'blank') console.log(`${name.padEnd(12)} ${(value - results.blank).toFixed(1).padStart(5)} points above the blank page`);
+  }
+} finally {
+  await close(browser);
+  server.close();
+  fs.rmSync(path.join(root, 'blank.html'), { force: true });
+}

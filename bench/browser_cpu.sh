@@ -1,0 +1,22 @@
+#!/bin/bash
+# CPU of the headless Chromium while the game's page waits, against a blank page: builds the
+# page, installs the browser tests' npm packages, and runs browser_cpu.mjs.
+#   browser_cpu.sh SOURCE_DIR WORK_DIR [SECONDS]
+set -euo pipefail
+source_dir=$1 work=$2 seconds=${3:-10}
+export NODE_PATH=/usr/share/nodejs
+for tool in emcmake node npm /usr/bin/chromium; do
+  command -v "$tool" >/dev/null || { echo "browser_cpu: $tool is missing, skipped"; exit 0; }
+done
+mkdir -p "$work"
+emcmake cmake -S "$source_dir/src/host/browser" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
+cmake --build "$work/web" -j 4 >/dev/null
+node_dir=$work/node
+mkdir -p "$node_dir"
+if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-lock.json" || [ ! -d "$node_dir/node_modules" ]; then
+  cp "$source_dir/tests/browser/package.json" "$source_dir/tests/browser/package-lock.json" "$node_dir/"
+  (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+cp "$source_dir/tests/browser/lib.mjs" "$source_dir/bench/browser_cpu.mjs" "$node_dir/"
+echo "browser_cpu: the whole headless Chromium, ${seconds} s per figure"
+exec node "$node_dir/browser_cpu.mjs" "$work/web" "$seconds"

@@ -1,0 +1,249 @@
+// The browser host: the game compiled to WebAssembly in a page. The screen is the PC's text
+// mode drawn by the pixel renderer into a canvas, the keys come from the page's keydown
+// events through the physical-key table, the speaker is the tone renderer in an
+// AudioWorklet, and the clocks are the page's.
+//
+// The game's line of control runs as on any other host and blocks in waitUntil: the wait
+// unwinds the WebAssembly stack (Asyncify) and awaits a promise that the key handler or a
+// timer at the deadline resolves, so the page sleeps between events like the terminal host
+// does in select().
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "console/text_screen.h"
+#include "flow/program.h"
+#include "host/host.h"
+#include "host/keys/pc_keys.h"
+#include "host/pc_key.h"
+#include "host/pixel/pc_font.h"
+#include "host/pixel/pixel_render.h"
+#include "host/real/terminal_display.h"
+
+namespace {
+
+using termdisplay::blinkPhaseNanos;  // the PC's rate, as the terminal blinks
+
+PcFont font;
+bool fontLoaded = false;
+PixelFrame frame;
+PixelCells shown;
+int blinkingCells = 0;
+bool blinkOn = true;
+std::int64_t blinkOrigin = 0;
+
+// The deadline of the last wait, when it ended by its deadline rather than by a key: how late
+// the page woke the game shows in the tone it queues next.
+std::int64_t lastDeadline = 0;
+bool lastWaitTimed = false;
+// The end of the last tone queued: until then the game's waits may be for a tone's last step.
+std::int64_t soundUntil = 0;
+
+// Keys that went down and have not been read, oldest first.
+constexpr int keyCapacity = 64;
+PcKey keys[keyCapacity];
+int keyHead = 0;
+int keyCount = 0;
+
+}  // namespace
+
+EM_JS(double, jsNow, (), { return performance.now(); });
+
+// Milliseconds since local midnight, from the page's Date.
+EM_JS(double, jsTimeOfDay, (), {
+  const now = Date.now();
+  const local = now - new Date(now).getTimezoneOffset() * 60000;
+  return ((local % 86400000) + 86400000) % 86400000;
+});
+
+// Resolves after the delay (negative: none) or as soon as a key is queued. The line of
+// control goes on in a message task, not in the timer's: timers set from a chain of timer
+// callbacks are held to at least 4 ms, which would make the waits of a tone's last step late.
+EM_ASYNC_JS(void, jsWait, (double delayMs), {
+  if (!Module.zeltranChannel) {
+    Module.zeltranChannel = new MessageChannel();
+    Module.zeltranChannel.port1.onmessage = () => {
+      const go = Module.zeltranGo;
+      Module.zeltranGo = null;
+      if (go) go();
+    };
+  }
+  await new Promise((resolve) => {
+    let timer = 0;
+    const wake = () => {
+      if (timer) clearTimeout(timer);
+      Module.zeltranWake = null;
+      Module.zeltranGo = resolve;
+      Module.zeltranChannel.port2.postMessage(0);
+    };
+    Module.zeltranWake = wake;
+    if (delayMs >= 0) timer = setTimeout(wake, delayMs);
+  });
+});
+
+EM_JS(void, jsPaint, (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  Module.zeltranPaint(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w, h);
+});
+
+EM_JS(void, jsTone, (double startMs, double endMs, double lateMs, double runStart, double beginStep, int steps,
+                    int divisor), {
+  Module.zeltranTone(startMs, endMs, lateMs, runStart, beginStep, steps, divisor);
+});
+
+EM_JS(void, jsSilence, (double atMs), { Module.zeltranSilence(atMs); });
+
+EM_JS(void, jsEnded, (int status, const char* message), {
+  Module.zeltranEnded(status, message ? UTF8ToString(message) : "");
+});
+
+namespace {
+
+std::int64_t nextBlinkToggle(std::int64_t now) {
+  if (blinkingCells == 0 || !frame.valid) return host::noDeadline;
+  return blinkOrigin + ((now - blinkOrigin) / blinkPhaseNanos + 1) * blinkPhaseNanos;
+}
+
+void paint(bool phase) {
+  const DirtyRect d = renderCells(frame, font, shown, phase);
+  if (!d.empty()) jsPaint(frame.rgba.data(), frameWidth, frameHeight, d.x, d.y, d.width, d.height);
+}
+
+// Repaints the blinking cells when their phase has changed.
+void updateBlink(std::int64_t now) {
+  const bool phase = ((now - blinkOrigin) / blinkPhaseNanos) % 2 == 0;
+  if (phase == blinkOn) return;
+  blinkOn = phase;
+  if (blinkingCells > 0) paint(blinkOn);
+}
+
+}  // namespace
+
+namespace host {
+
+std::int64_t monotonicNanos() { return static_cast<std::int64_t>(jsNow() * 1e6); }
+
+std::int64_t timeOfDayNanos() {
+  const std::int64_t t = static_cast<std::int64_t>(jsTimeOfDay() * 1e6);
+  return t < 0 ? 0 : t >= 86400 * 1000000000LL ? 86400 * 1000000000LL - 1 : t;
+}
+
+std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  std::size_t n = 0;
+  while (n < capacity && keyCount > 0) {
+    out[n++] = keys[keyHead];
+    keyHead = (keyHead + 1) % keyCapacity;
+    --keyCount;
+  }
+  return n;
+}
+
+void waitUntil(std::int64_t deadline) {
+  for (;;) {
+    const std::int64_t now = monotonicNanos();
+    updateBlink(now);
+    if (keyCount > 0) {
+      lastWaitTimed = false;
+      return;
+    }
+    if (now >= deadline) {
+      lastWaitTimed = true;
+      lastDeadline = deadline;
+      return;
+    }
+    const std::int64_t wake = std::min(deadline, nextBlinkToggle(now));
+    // Timers count whole milliseconds. While a tone sounds, the game's next tone must be
+    // queued within the last step of this one, so the delay is rounded down and the last
+    // fraction is one more short timer; otherwise it is rounded up, one timer per wait.
+    const std::int64_t delay = wake - now;
+    const bool precise = now < soundUntil;
+    jsWait(wake == noDeadline ? -1.0 : static_cast<double>((precise ? delay : delay + 999999) / 1000000));
+  }
+}
+
+void present(TextScreen& screen) {
+  shown.columns = screen.columns;
+  blinkingCells = 0;
+  for (int r = 0; r < pixelRows; ++r) {
+    for (int c = 0; c < screen.columns; ++c) {
+      const ScreenCell& cell = screen.cells[static_cast<std::size_t>(r + 1)][static_cast<std::size_t>(c + 1)];
+      shown.at(r, c) = PixelCell{cell.code, cell.attribute};
+      if (cell.attribute & 0x80) ++blinkingCells;
+    }
+  }
+  const std::int64_t now = monotonicNanos();
+  if (!frame.valid) {
+    blinkOrigin = now;
+    blinkOn = true;
+  } else {
+    blinkOn = ((now - blinkOrigin) / blinkPhaseNanos) % 2 == 0;
+  }
+  paint(blinkOn);
+  clearDamage(screen);
+}
+
+void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
+                std::uint16_t divisor) {
+  const std::int64_t start = runStart + stepOffsetNanos(beginStep);
+  const std::int64_t end = runStart + stepOffsetNanos(beginStep + steps);
+  // How long after its deadline the last wait let the game go on: a gap before this tone
+  // that is no longer than that was made by the page, not asked for by the game.
+  const std::int64_t late = lastWaitTimed ? monotonicNanos() - lastDeadline : 0;
+  soundUntil = std::max(soundUntil, end);
+  jsTone(static_cast<double>(start) / 1e6, static_cast<double>(end) / 1e6, static_cast<double>(late) / 1e6,
+         static_cast<double>(runStart), static_cast<double>(beginStep), steps, divisor);
+}
+
+void toneSilence() {
+  soundUntil = 0;
+  jsSilence(static_cast<double>(monotonicNanos()) / 1e6);
+}
+
+}  // namespace host
+
+extern "C" {
+
+// The font file's bytes (uncompressed PSF), handed over by the page before the game starts.
+// Returns 0, or a one-line reason.
+EMSCRIPTEN_KEEPALIVE const char* zeltranSetFont(const std::uint8_t* data, int size) {
+  static std::string error;
+  if (!parsePsfFont(data, static_cast<std::size_t>(size), font, error)) return error.c_str();
+  fontLoaded = true;
+  return nullptr;
+}
+
+// A key went down in the page: its KeyboardEvent.code, the modifiers (1 Shift, 2 Ctrl, 4 Alt,
+// 8 Caps Lock, 16 Num Lock) and the character the layout gives for it (0 for none).
+EMSCRIPTEN_KEEPALIVE void zeltranKeyDown(const char* code, int modifiers, int character) {
+  pckeys::Modifiers mods;
+  mods.shift = modifiers & 1;
+  mods.ctrl = modifiers & 2;
+  mods.alt = modifiers & 4;
+  mods.capsLock = modifiers & 8;
+  mods.numLock = modifiers & 16;
+  const PcKey key = pckeys::pcKeyFor(pckeys::usageForCode(code), mods, static_cast<char32_t>(character));
+  if (keyCount == keyCapacity) return;  // nobody reads: the game's own buffer fills long before
+  keys[(keyHead + keyCount) % keyCapacity] = key;
+  ++keyCount;
+  EM_ASM({ if (Module.zeltranWake) Module.zeltranWake(); });
+}
+
+}  // extern "C"
+
+int main() {
+  if (!fontLoaded) {
+    jsEnded(1, "zeltran: no font");
+    return 1;
+  }
+  ProgramExit outcome;
+  try {
+    outcome = runProgram();
+  } catch (const std::exception& e) {
+    jsEnded(1, e.what());
+    return 1;
+  }
+  jsEnded(outcome.status, outcome.message);
+  return outcome.status;
+}

@@ -1,0 +1,168 @@
+// The page around the game: loads the font, runs the game's module, draws its frames into the
+// canvas, hands it the keys and plays its tones through the speaker worklet.
+import createZeltran from './zeltran.js';
+
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d');
+const endLine = document.getElementById('end');
+
+// Keys the game acts on, kept from the browser while the canvas has focus. Function keys,
+// Ctrl and Alt combinations and the rest stay the browser's (F11, reload, tabs, ...).
+const gameKeys = new Set([
+  'Backspace', 'Enter', 'NumpadEnter', 'Space', 'Escape',
+  'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
+  ...[...'0123456789'].flatMap((d) => ['Digit' + d, 'Numpad' + d]),
+]);
+function keptFromBrowser(e) {
+  if (e.code === 'F1' || e.code === 'F5') return true;
+  return !e.ctrlKey && !e.altKey && !e.metaKey && gameKeys.has(e.code);
+}
+
+// The speaker: an AudioContext made at the first key (browsers start sound only on a
+// gesture), suspended whenever nothing sounds.
+const speaker = {
+  started: false,
+  context: null,
+  node: null,
+  ready: false,
+  sent: 0,
+  lastRunStart: NaN,
+  lastEndStep: 0,
+  lastEndMs: NaN,
+  tap: null,  // for tests: called with each block that sounds
+  quiets: 0,  // how many times the sound has stopped
+
+  async start() {
+    if (this.started) return;
+    this.started = true;
+    try {
+      this.context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+      const [bytes] = await Promise.all([
+        fetch('speaker.wasm').then((r) => r.arrayBuffer()),
+        this.context.audioWorklet.addModule('speaker-worklet.js'),
+      ]);
+      this.node = new AudioWorkletNode(this.context, 'zeltran-speaker', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+      });
+      this.node.port.onmessage = (event) => this.message(event.data);
+      this.node.port.postMessage({ type: 'module', bytes }, [bytes]);
+      this.node.connect(this.context.destination);
+      this.ready = true;
+      if (this.tap) this.setTap(this.tap);
+      await this.context.suspend();
+    } catch (error) {
+      console.error('zeltran: no sound:', error);
+    }
+  },
+
+  // For tests: fn gets every block of samples that sounds, with its frame number; null ends it.
+  setTap(fn) {
+    this.tap = fn;
+    if (this.ready) this.node.port.postMessage({ type: 'tap', on: !!fn });
+  },
+
+  message(m) {
+    if (m.type === 'quiet') {
+      ++this.quiets;
+      if (m.tones === this.sent && this.context.state === 'running') this.context.suspend();
+    } else if (m.type === 'block' && this.tap) this.tap(m.frame, m.samples);
+  },
+
+  // A tone of the game's timeline. Tones of one run follow each other end to end. A run that
+  // begins after the last one ended, by no more than the page woke the game late (lateMs), does
+  // too: the game queues a tone in the last step of the one sounding, and a timer that fires
+  // late would leave a gap that the game did not ask for.
+  tone(startMs, endMs, lateMs, runStart, beginStep, steps, divisor) {
+    if (!this.ready) return;  // before the first key: silent, at the same pace
+    const sameRun = runStart === this.lastRunStart && beginStep === this.lastEndStep;
+    const justAfter = startMs >= this.lastEndMs && startMs - this.lastEndMs <= lateMs + 0.001;
+    this.lastRunStart = runStart;
+    this.lastEndStep = beginStep + steps;
+    this.lastEndMs = endMs;
+    ++this.sent;
+    if (this.context.state !== 'running') this.context.resume();
+    this.node.port.postMessage({
+      type: 'tone', follows: sameRun || justAfter, delayMs: startMs - performance.now(), steps, divisor,
+    });
+  },
+
+  silence(atMs) {
+    this.lastRunStart = NaN;
+    this.lastEndMs = NaN;
+    if (this.ready) this.node.port.postMessage({ type: 'cut', delayMs: atMs - performance.now() });
+  },
+};
+
+let game = null;
+
+canvas.addEventListener('keydown', (e) => {
+  speaker.start();
+  if (keptFromBrowser(e)) e.preventDefault();
+  if (!game) return;
+  const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0)
+    | (e.getModifierState('CapsLock') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0);
+  const character = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+  game.ccall('zeltranKeyDown', null, ['string', 'number', 'number'], [e.code, modifiers, character]);
+});
+
+canvas.addEventListener('pointerdown', () => speaker.start());
+
+async function loadFont() {
+  const response = await fetch('default8x16.psf.gz');
+  if (!response.ok) throw new Error('the font file is missing');
+  const stream = response.body.pipeThrough(new DecompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+function ended(status, message) {
+  game = null;
+  document.getElementById('message').textContent = message
+    ? `The game has ended: ${message}` : 'The game has ended.';
+  endLine.hidden = false;
+  document.getElementById('again').focus();
+}
+
+// A page that cannot run the game says why, in one line.
+function cannotStart(reason) {
+  game = null;
+  document.getElementById('message').textContent = `ZELTRAN cannot start: ${reason}.`;
+  document.getElementById('again').hidden = true;
+  endLine.hidden = false;
+}
+
+async function play(font) {
+  endLine.hidden = true;
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  const module = await createZeltran({
+    noInitialRun: true,
+    zeltranWake: null,
+    zeltranPaint(rgba, width, height, x, y, w, h) {
+      context.putImageData(new ImageData(rgba, width, height), 0, 0, x, y, w, h);
+    },
+    zeltranTone: (...args) => speaker.tone(...args),
+    zeltranSilence: (atMs) => speaker.silence(atMs),
+    zeltranEnded: ended,
+  });
+  const pointer = module._malloc(font.length);
+  module.HEAPU8.set(font, pointer);
+  const error = module.ccall('zeltranSetFont', 'string', ['number', 'number'], [pointer, font.length]);
+  if (error) {
+    cannotStart(`the font file does not read (${error})`);
+    return;
+  }
+  game = module;
+  canvas.focus();
+  module.callMain([]);
+}
+
+document.getElementById('again').addEventListener('click', () => play(fontBytes));
+
+let fontBytes;
+try {
+  fontBytes = await loadFont();
+  window.zeltranSpeaker = speaker;  // for tests
+  await play(fontBytes);
+} catch (error) {
+  cannotStart(String(error.message || error));
+}

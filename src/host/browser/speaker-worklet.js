@@ -1,0 +1,75 @@
+// The PC speaker in the audio thread: the tone renderer's WebAssembly module, handed over by
+// the page, renders the tones into the output one block at a time.
+//
+// Messages from the page:
+//   {type: 'module', bytes}                     the renderer's module
+//   {type: 'tone', follows, delayMs, steps, divisor}
+//       follows: end to end after the tone before (its run goes on); otherwise a new run
+//       starting delayMs from when the page sent it
+//   {type: 'cut', delayMs}                      silence from then on, the queue dropped
+//   {type: 'tap', on}                           post every block that sounds (for tests)
+// Messages to the page:
+//   {type: 'quiet', tones}   nothing sounds any more, after `tones` tone messages
+//   {type: 'block', frame, samples}   with the tap on: a block that is not silent
+class Speaker extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.speaker = null;
+    this.tones = 0;
+    this.quiet = true;
+    this.tap = false;
+    // A run's start is placed this far behind the time asked for, so that the tones that
+    // follow it end to end reach the audio thread before they are due, even when the page's
+    // thread is held up for a while.
+    this.leadFrames = Math.round(0.05 * sampleRate);
+    this.port.onmessage = (event) => this.message(event.data);
+  }
+
+  message(m) {
+    if (m.type === 'module') {
+      const instance = new WebAssembly.Instance(new WebAssembly.Module(m.bytes), {
+        wasi_snapshot_preview1: { proc_exit() {} },
+      });
+      this.speaker = instance.exports;
+      this.speaker._initialize();
+      this.speaker.speakerInit(sampleRate);
+      return;
+    }
+    if (m.type === 'tap') {
+      this.tap = m.on;
+      return;
+    }
+    if (!this.speaker) return;
+    const at = Math.max(0, this.speaker.speakerPosition() + this.leadFrames + Math.round((m.delayMs * sampleRate) / 1000));
+    if (m.type === 'tone') {
+      ++this.tones;
+      this.quiet = false;
+      this.speaker.speakerQueue(m.follows ? 1 : 0, at, m.steps, m.divisor);
+    } else if (m.type === 'cut') {
+      this.speaker.speakerCut(at);
+    }
+  }
+
+  process(inputs, outputs) {
+    const channels = outputs[0];
+    const frames = channels[0].length;
+    if (!this.speaker) {
+      for (const c of channels) c.fill(0);
+      return true;
+    }
+    const frame = this.speaker.speakerPosition();
+    const pointer = this.speaker.speakerRender(frames);
+    const samples = new Float32Array(this.speaker.memory.buffer, pointer, frames);
+    for (const c of channels) c.set(samples);
+    if (this.tap && samples.some((s) => s !== 0)) {
+      this.port.postMessage({ type: 'block', frame, samples: samples.slice() });
+    }
+    if (!this.quiet && this.speaker.speakerQuiet()) {
+      this.quiet = true;
+      this.port.postMessage({ type: 'quiet', tones: this.tones });
+    }
+    return true;
+  }
+}
+
+registerProcessor('zeltran-speaker', Speaker);

@@ -1,0 +1,26 @@
+#!/bin/bash
+# The web page's tests: builds the page with Emscripten, installs the test's npm packages
+# (puppeteer-core, pinned by the lock file) and runs it against Debian's Chromium.
+#   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT
+set -euo pipefail
+source_dir=$1 work=$2 screen_text=$3
+export NODE_PATH=/usr/share/nodejs  # Emscripten's tools find Debian's acorn there
+
+for tool in emcmake node npm /usr/bin/chromium; do
+  command -v "$tool" >/dev/null || { echo "browser test: $tool is missing" >&2; exit 1; }
+done
+
+mkdir -p "$work"
+emcmake cmake -S "$source_dir/src/host/browser" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >"$work/web-configure.log" 2>&1 ||
+  { cat "$work/web-configure.log" >&2; exit 1; }
+cmake --build "$work/web" -j 4 >"$work/web-build.log" 2>&1 || { cat "$work/web-build.log" >&2; exit 1; }
+
+# The packages, installed again only when the lock file changes.
+node_dir=$work/node
+mkdir -p "$node_dir"
+if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-lock.json" || [ ! -d "$node_dir/node_modules" ]; then
+  cp "$source_dir/tests/browser/package.json" "$source_dir/tests/browser/package-lock.json" "$node_dir/"
+  (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error) >&2
+fi
+cp "$source_dir"/tests/browser/*.mjs "$node_dir/"
+exec node "$node_dir/page_test.mjs" "$work/web" "$screen_text"
