@@ -36,7 +36,7 @@ __attribute__((export_name("speakerRender"))) float* speakerRender(int frames) {
 
 // The next sample to be output.
 __attribute__((export_name("speakerPosition"))) double speakerPosition() {
-  return static_cast<double>(renderer.outPosition);
+  return static_cast<double>(renderer.synth.outPosition);
 }
 
 __attribute__((export_name("speakerQuiet"))) int speakerQuiet() { return toneRendererQuiet(renderer) ? 1 : 0; }
