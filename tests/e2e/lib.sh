@@ -81,10 +81,18 @@ for line in sys.stdin.read().split("\n"):
 
 # With ZT_VIEW_COLUMN set (the pane's column of the game's column 1), only the game's 40
 # columns of each line, so that its rows read as on a 40-column pane.
+# The lines are gathered first and written in one go: a reader such as `grep -q` may stop
+# at its first match, and a write after that would fail the pipeline (pipefail) although it
+# matched.
 zt_view_columns() {
-  local line
-  if [ "${ZT_VIEW_COLUMN:-1}" = 1 ]; then cat; return; fi
-  while IFS= read -r line; do printf '%s\n' "${line:$((ZT_VIEW_COLUMN - 1)):40}"; done
+  local line text=""
+  if [ "${ZT_VIEW_COLUMN:-1}" = 1 ]; then
+    text=$(cat)
+  else
+    while IFS= read -r line; do text+="${line:$((ZT_VIEW_COLUMN - 1)):40}"$'\n'; done
+    text=${text%$'\n'}
+  fi
+  printf '%s\n' "$text"
 }
 
 # Waits until the pane shows text matching the extended regular expression; fails after the
