@@ -65,7 +65,7 @@ struct Child {
     for (;;) {
       pollfd p[2] = {{pty.report, POLLIN, 0}, {pty.master, POLLIN, 0}};
       if (poll(p, 2, 5000) <= 0) return false;
-      if (p[1].revents & POLLIN) [[maybe_unused]] ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+      if (p[1].revents & POLLIN) [[maybe_unused]] ssize_t n = bench::readTerminal(pty.master, buffer, sizeof buffer);
       if (p[0].revents & (POLLIN | POLLHUP)) {
         const ssize_t n = ::read(pty.report, buffer, sizeof buffer);
         if (n <= 0) return false;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/real/real_host.h"
@@ -74,6 +75,17 @@ inline PtyChild execInPty(int columns, int rows, const char* term, const std::st
   });
 }
 
+// Reads from the master like read(2), answering the game's start-up question to the terminal
+// (where the cursor went after one multi-byte character) as a UTF-8 terminal does, so that
+// the game does not wait out its probe.
+inline ssize_t readTerminal(int master, char* buffer, std::size_t size) {
+  const ssize_t n = ::read(master, buffer, size);
+  if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)).find("\x1b[6n") != std::string_view::npos) {
+    [[maybe_unused]] const ssize_t w = ::write(master, "\x1b[1;2R", 6);
+  }
+  return n;
+}
+
 // Reads what the master has until nothing more comes for quietMillis (or the child closed
 // its side). Returns the bytes read.
 inline std::string drain(int master, int quietMillis) {
@@ -82,7 +94,7 @@ inline std::string drain(int master, int quietMillis) {
   for (;;) {
     pollfd p{master, POLLIN, 0};
     if (poll(&p, 1, quietMillis) <= 0) break;
-    const ssize_t n = read(master, buffer, sizeof buffer);
+    const ssize_t n = readTerminal(master, buffer, sizeof buffer);
     if (n <= 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
   }
@@ -97,7 +109,7 @@ inline int awaitReport(const PtyChild& child, std::string* output = nullptr) {
     pollfd p[2] = {{child.report, POLLIN, 0}, {child.master, POLLIN, 0}};
     if (poll(p, 2, 10000) <= 0) return -1;
     if (p[1].revents & POLLIN) {
-      const ssize_t n = read(child.master, buffer, sizeof buffer);
+      const ssize_t n = readTerminal(child.master, buffer, sizeof buffer);
       if (n > 0 && output) output->append(buffer, static_cast<std::size_t>(n));
     }
     if (p[0].revents & (POLLIN | POLLHUP)) {

@@ -152,7 +152,7 @@ void firstFrame(const std::string& path, const char* marker, int runs) {
     while (!seen && bench::nowNanos() - start < 5'000'000'000LL) {
       pollfd p{child.master, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
-      const ssize_t n = read(child.master, buffer, sizeof buffer);
+      const ssize_t n = bench::readTerminal(child.master, buffer, sizeof buffer);
       if (n <= 0) break;
       out.append(buffer, static_cast<std::size_t>(n));
       seen = out.find(marker) != std::string::npos;

@@ -107,7 +107,7 @@ std::string readReport(const bench::PtyChild& child) {
   for (;;) {
     pollfd p[2] = {{child.report, POLLIN, 0}, {child.master, POLLIN, 0}};
     if (poll(p, 2, 20000) <= 0) break;
-    if (p[1].revents & POLLIN) [[maybe_unused]] ssize_t n = read(child.master, buffer, sizeof buffer);
+    if (p[1].revents & POLLIN) [[maybe_unused]] ssize_t n = bench::readTerminal(child.master, buffer, sizeof buffer);
     if (p[0].revents & (POLLIN | POLLHUP)) {
       const ssize_t n = read(child.report, buffer, sizeof buffer);
       if (n <= 0) break;
@@ -179,7 +179,7 @@ void keyLatency(int presses) {
     pollfd p{child.master, POLLIN, 0};
     if (poll(&p, 1, 2000) <= 0) break;
     const std::int64_t seen = bench::nowNanos();
-    if (read(child.master, buffer, sizeof buffer) <= 0) break;
+    if (bench::readTerminal(child.master, buffer, sizeof buffer) <= 0) break;
     micros.push_back(static_cast<double>(seen - sent) / 1e3);
     bench::drain(child.master, 2);
     // Let the program settle into its sleep, at a varying point of the clock tick.
