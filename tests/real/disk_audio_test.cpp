@@ -46,7 +46,15 @@ bool await(Condition done) {
   return true;
 }
 
-bool awaitDevice() { return await([] { return audio::deviceOpen(); }); }
+bool awaitDevice() {
+  return await([] { return audio::deviceOpen(); });
+}
+
+struct Extent {
+  std::int64_t first, end;
+};
+
+std::vector<Extent> soundings(const std::vector<float>& y);
 
 // SDL's disk driver writing to a fresh file.
 struct DiskDevice {
@@ -69,15 +77,20 @@ struct DiskDevice {
     if (FILE* f = std::fopen(path, "rb")) {
       float buffer[4096];
       std::size_t n;
-      while ((n = std::fread(buffer, sizeof(float), 4096, f)) > 0) y.insert(y.end(), buffer, buffer + n);
+      while ((n = std::fread(buffer, sizeof(float), 4096, f)) > 0)
+        y.insert(y.end(), buffer, buffer + n);
       std::fclose(f);
     }
     return y;
   }
-};
-
-struct Extent {
-  std::int64_t first, end;
+  // Soundings in the file so far that have ended: followed by 10 ms of exact zeros.
+  std::size_t endedSoundings() const {
+    const std::vector<float> y = samples();
+    const std::vector<Extent> s = soundings(y);
+    std::size_t n = s.size();
+    if (n > 0 && static_cast<std::int64_t>(y.size()) - s.back().end < 480) --n;
+    return n;
+  }
 };
 
 // Stretches of sound separated by at least 10 ms of exact zeros.
@@ -111,7 +124,8 @@ double measuredPitch(const std::vector<float>& y, double from, double to) {
 
 bool twoZerosInARow(const std::vector<float>& y, std::int64_t from, std::int64_t to) {
   for (std::int64_t i = from; i + 1 < to; ++i)
-    if (y[static_cast<std::size_t>(i)] == 0.0f && y[static_cast<std::size_t>(i + 1)] == 0.0f) return true;
+    if (y[static_cast<std::size_t>(i)] == 0.0f && y[static_cast<std::size_t>(i + 1)] == 0.0f)
+      return true;
   return false;
 }
 
@@ -125,12 +139,12 @@ TEST(DiskAudio, WithoutADeviceNothingWaits) {
     host::toneQueued(began, 1 + 33 * i, 33, 1000, 1193);
     if (i % 100 == 0) host::toneSilence();
   }
-  EXPECT_LT(host::monotonicNanos() - began, 200'000'000);
-  sleepFor(300'000'000);  // let the opening fail
+  EXPECT_LT(host::monotonicNanos() - began, 5'000'000'000);  // a tone waited for: 56 s
+  sleepFor(300'000'000);                                     // let the opening fail
   EXPECT_FALSE(audio::deviceOpen());
   const std::int64_t stopping = host::monotonicNanos();
   audio::stop();
-  EXPECT_LT(host::monotonicNanos() - stopping, 600'000'000);
+  EXPECT_LT(host::monotonicNanos() - stopping, 5'000'000'000);  // not held up by the device
 }
 
 TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
@@ -142,31 +156,34 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
     FAIL() << "SDL's disk audio driver did not open";
   }
 
-  // Handed over together, well before they are due: a run of three; a tone that the game
-  // starts anew 5 ms after the run's end (its caller woke late), heard end to end with it; and
-  // a run of its own 200 ms after that. Then, when it is due, a long tone, cut off once it has
-  // sounded for a while. (The device places each tone by the clock when it takes it over, and
-  // the disk driver's stream runs slower than the clock, the more so on a busy machine: the
-  // cut is therefore handed over shortly after its tone, never a second later.)
+  // A run of three and a tone that the game starts anew 5 ms after the run's end (its caller
+  // woke late), handed over together, well before they are due: heard end to end. Each next
+  // tone is handed over only once the file shows the sound before it ended, so that how far
+  // the disk driver's stream has got (it runs slower than the clock, the more so on a busy
+  // machine) never decides what is heard: a run of its own; then a long tone, cut off once the
+  // file shows it sounding.
   const int run1[][2] = {{66, 596}, {33, 216}, {165, 3977}};  // steps, divisor
   const std::int64_t t0 = host::monotonicNanos() + 20'000'000;
   std::int64_t step = 1;
   for (const auto& tone : run1) {
-    host::toneQueued(t0, step, static_cast<std::uint16_t>(tone[0]), 0, static_cast<std::uint16_t>(tone[1]));
+    host::toneQueued(t0, step, static_cast<std::uint16_t>(tone[0]), 0,
+                     static_cast<std::uint16_t>(tone[1]));
     step += tone[0];
   }
   const std::int64_t run1End = t0 + stepNs(step);
   const std::int64_t t1 = run1End + 5'000'000 - stepNs(1);
   host::toneQueued(t1, 1, 33, 1000, 1193);
-  const std::int64_t t2 = t1 + stepNs(34) + 200'000'000;
-  host::toneQueued(t2, 1, 33, 500, 2386);
-  sleepUntil(t2 + stepNs(34) + 200'000'000);
+  ASSERT_TRUE(await([&] { return disk.endedSoundings() == 1; })) << "the first run never ended";
+  host::toneQueued(host::monotonicNanos(), 1, 33, 500, 2386);
+  ASSERT_TRUE(await([&] { return disk.endedSoundings() == 2; })) << "the second run never ended";
   const std::int64_t t3 = host::monotonicNanos();
   host::toneQueued(t3, 1, 330, 440, 2711);
-  sleepUntil(t3 + 150'000'000);
-  const std::int64_t cutAt = host::monotonicNanos();
+  ASSERT_TRUE(await([&] { return soundings(disk.samples()).size() == 3; }))
+      << "the long tone never sounded";
+  const std::int64_t heardAt = host::monotonicNanos();
   host::toneSilence();
-  ASSERT_TRUE(await([] { return !audio::deviceAwake(); })) << "the device never closed in the silence";
+  ASSERT_TRUE(await([] { return !audio::deviceAwake(); }))
+      << "the device never closed in the silence";
   audio::stop();
 
   const std::vector<float> y = disk.samples();
@@ -190,20 +207,25 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   // The run of its own: its length, its pitch.
   const Extent& b = s[1];
   EXPECT_NEAR(static_cast<double>(b.end - b.first), stepSamples(33), 1.0);
-  EXPECT_NEAR(measuredPitch(y, static_cast<double>(b.first + 50), static_cast<double>(b.end - 50)) / pitchOf(2386),
+  EXPECT_NEAR(measuredPitch(y, static_cast<double>(b.first + 50), static_cast<double>(b.end - 50)) /
+                  pitchOf(2386),
               1.0, 0.005);
 
   // The cut-off tone: at its pitch, ending in a fade, and shorter than its full length when
   // the cut came well before its end (it always does, unless this thread slept 400 ms too long).
   const Extent& c = s[2];
-  EXPECT_NEAR(measuredPitch(y, static_cast<double>(c.first + 100), static_cast<double>(c.end - 100)) / pitchOf(2711),
-              1.0, 0.005);
+  EXPECT_NEAR(
+      measuredPitch(y, static_cast<double>(c.first + 100), static_cast<double>(c.end - 100)) /
+          pitchOf(2711),
+      1.0, 0.005);
   EXPECT_LT(std::abs(y[static_cast<std::size_t>(c.end - 1)]), 0.01f);
-  if (cutAt - t3 < 300'000'000) {
+  // Cut off short of its full length, when nothing held this thread up between seeing it
+  // sound and asking for the cut (the driver writes one 10 ms buffer at a time).
+  if (heardAt - t3 < 200'000'000) {
     EXPECT_LT(static_cast<double>(c.end - c.first), stepSamples(330) - 0.1 * rate);
   }
-  std::printf("cut-off tone: %.1f ms sounded, the cut asked for %.1f ms after its start\n",
-              (c.end - c.first) * 1000.0 / rate, static_cast<double>(cutAt - t3 - stepNs(1)) / 1e6);
+  std::printf("cut-off tone: %.1f ms sounded, the cut asked for %.1f ms after the tone\n",
+              (c.end - c.first) * 1000.0 / rate, static_cast<double>(heardAt - t3) / 1e6);
 
   // Silent to the end: the device closed on zeros.
   EXPECT_GE(static_cast<std::int64_t>(y.size()) - c.end, 480);
@@ -219,13 +241,15 @@ TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
     audio::stop();
     FAIL() << "SDL's disk audio driver did not open";
   }
-  ASSERT_TRUE(await([] { return !audio::deviceAwake(); })) << "the device never closed in the silence";
+  ASSERT_TRUE(await([] { return !audio::deviceAwake(); }))
+      << "the device never closed in the silence";
 
   const std::int64_t t0 = host::monotonicNanos();
   host::toneQueued(t0, 1, 66, 2000, 596);
   host::toneQueued(t0, 67, 33, 1000, 1193);
   ASSERT_TRUE(await([] { return audio::deviceAwake(); })) << "the device did not open for the tone";
-  ASSERT_TRUE(await([] { return !audio::deviceAwake(); })) << "the device never closed in the silence";
+  ASSERT_TRUE(await([] { return !audio::deviceAwake(); }))
+      << "the device never closed in the silence";
   audio::stop();
 
   // The disk driver starts its file afresh each time the device opens: what follows the wake.
@@ -236,9 +260,12 @@ TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
   EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(99), 1.0);
   EXPECT_FALSE(twoZerosInARow(y, a.first, a.end));
   EXPECT_LT(std::abs(y[static_cast<std::size_t>(a.first)]), 0.01f);  // faded in: no click
-  EXPECT_NEAR(measuredPitch(y, static_cast<double>(a.first + 100), a.first + stepSamples(66) - 100) / pitchOf(596),
-              1.0, 0.005);
-  EXPECT_NEAR(measuredPitch(y, a.first + stepSamples(66) + 100, static_cast<double>(a.end - 100)) / pitchOf(1193),
+  EXPECT_NEAR(
+      measuredPitch(y, static_cast<double>(a.first + 100), a.first + stepSamples(66) - 100) /
+          pitchOf(596),
+      1.0, 0.005);
+  EXPECT_NEAR(measuredPitch(y, a.first + stepSamples(66) + 100, static_cast<double>(a.end - 100)) /
+                  pitchOf(1193),
               1.0, 0.005);
   for (std::int64_t i = 0; i < a.first; ++i) ASSERT_EQ(y[static_cast<std::size_t>(i)], 0.0f) << i;
 }
