@@ -7,15 +7,16 @@
 // unwinds the WebAssembly stack (Asyncify) and awaits a promise that the key handler or a
 // timer at the deadline resolves, so the page sleeps between events like the terminal host
 // does in select().
+// The JavaScript inside EM_JS and EM_ASM is not C++: the formatter leaves this file alone.
+// clang-format off
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <string>
 
 #include "console/text_screen.h"
-#include "flow/program.h"
+#include "host/browser/browser_host.h"
 #include "host/host.h"
 #include "host/keys/pc_keys.h"
 #include "host/pc_key.h"
@@ -232,18 +233,10 @@ EMSCRIPTEN_KEEPALIVE void zeltranKeyDown(const char* code, int modifiers, int ch
 
 }  // extern "C"
 
-int main() {
-  if (!fontLoaded) {
-    jsEnded(1, "zeltran: no font");
-    return 1;
-  }
-  ProgramExit outcome;
-  try {
-    outcome = runProgram();
-  } catch (const std::exception& e) {
-    jsEnded(1, e.what());
-    return 1;
-  }
-  jsEnded(outcome.status, outcome.message);
-  return outcome.status;
-}
+namespace webhost {
+
+bool fontReady() { return fontLoaded; }
+
+void ended(int status, const char* message) { jsEnded(status, message); }
+
+}  // namespace webhost

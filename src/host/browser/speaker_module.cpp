@@ -18,9 +18,9 @@ __attribute__((export_name("speakerInit"))) void speakerInit(int sampleRate) {
 }
 
 __attribute__((export_name("speakerQueue"))) void speakerQueue(int continuesRun, double startSample,
-                                                                int steps, int divisor) {
-  queueTone(renderer, continuesRun != 0, static_cast<std::int64_t>(startSample), static_cast<std::uint16_t>(steps),
-            static_cast<std::uint16_t>(divisor));
+                                                               int steps, int divisor) {
+  queueTone(renderer, continuesRun != 0, static_cast<std::int64_t>(startSample),
+            static_cast<std::uint16_t>(steps), static_cast<std::uint16_t>(divisor));
 }
 
 __attribute__((export_name("speakerCut"))) void speakerCut(double atSample) {
@@ -39,6 +39,8 @@ __attribute__((export_name("speakerPosition"))) double speakerPosition() {
   return static_cast<double>(renderer.synth.outPosition);
 }
 
-__attribute__((export_name("speakerQuiet"))) int speakerQuiet() { return toneRendererQuiet(renderer) ? 1 : 0; }
+__attribute__((export_name("speakerQuiet"))) int speakerQuiet() {
+  return toneRendererQuiet(renderer) ? 1 : 0;
+}
 
 }  // extern "C"
