@@ -64,7 +64,8 @@ int main() {
     std::vector<std::complex<double>> a(points);
     for (int k = 0; k < points; ++k) {
       const double t = 2.0 * std::numbers::pi * k / (points - 1);
-      const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+      const double w =
+          0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
       a[static_cast<std::size_t>(k)] = w * y[static_cast<std::size_t>(from + k)];
     }
     fft(a);
@@ -80,16 +81,19 @@ int main() {
       for (int k = 1; k * f0 < rate / 2.0 + 6 * binHz; k += 2)
         if (std::abs(hz - k * f0) <= 6 * binHz) real = true;
       if (real) continue;
-      const double db = 20 * std::log10(std::abs(a[static_cast<std::size_t>(b)]) / fundamental + 1e-300);
+      const double db =
+          20 * std::log10(std::abs(a[static_cast<std::size_t>(b)]) / fundamental + 1e-300);
       Worst& w = hz < 20000 ? below : above;
       if (db > w.db) w = {db, hz, divisor};
     }
   }
-  std::printf("Aliases of the %d level-screen pitches (%d to %d Hz), relative to the fundamental:\n", 795 - 216 + 1,
-              static_cast<int>(std::lround(static_cast<double>(pitClockHz) / 795)), static_cast<int>(std::lround(static_cast<double>(pitClockHz) / 216)));
-  std::printf("  worst below 20 kHz:           %6.1f dB (at %.0f Hz, pitch %.0f Hz)\n", below.db, below.hz,
-              static_cast<double>(pitClockHz) / below.divisor);
-  std::printf("  worst from 20 kHz to Nyquist: %6.1f dB (at %.0f Hz, pitch %.0f Hz)\n", above.db, above.hz,
-              static_cast<double>(pitClockHz) / above.divisor);
+  std::printf(
+      "Aliases of the %d level-screen pitches (%d to %d Hz), relative to the fundamental:\n",
+      795 - 216 + 1, static_cast<int>(std::lround(static_cast<double>(pitClockHz) / 795)),
+      static_cast<int>(std::lround(static_cast<double>(pitClockHz) / 216)));
+  std::printf("  worst below 20 kHz:           %6.1f dB (at %.0f Hz, pitch %.0f Hz)\n", below.db,
+              below.hz, static_cast<double>(pitClockHz) / below.divisor);
+  std::printf("  worst from 20 kHz to Nyquist: %6.1f dB (at %.0f Hz, pitch %.0f Hz)\n", above.db,
+              above.hz, static_cast<double>(pitClockHz) / above.divisor);
   return 0;
 }

@@ -29,7 +29,8 @@ constexpr int frames = 480;
 
 // The share of one core that rendering takes in real time: time per buffer over 10 ms.
 void reportShareOfACore(benchmark::State& state, std::chrono::steady_clock::time_point began) {
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   const double perBuffer = seconds / static_cast<double>(state.iterations());
   state.counters["core_%"] = 100.0 * perBuffer / (static_cast<double>(frames) / rate);
 }
@@ -145,8 +146,14 @@ BENCHMARK(BM_RenderBuffer_5524Hz);
 BENCHMARK(BM_RenderBuffer_21307Hz);
 BENCHMARK(BM_RenderBuffer_50Hz);
 BENCHMARK(BM_RenderBuffer_Silence);
-BENCHMARK(BM_ToneQueuedToDevice_Awake)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToneQueuedToDevice_AfterSilence)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneQueuedToDevice_Awake)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneQueuedToDevice_AfterSilence)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -31,15 +31,17 @@ struct AudioTap {
   std::thread reader;
   std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::vector<float> samples;                                   // under mutex
-  std::vector<std::pair<std::int64_t, std::int64_t>> arrivals;  // (first sample index, time), under mutex
+  std::vector<float> samples;  // under mutex
+  std::vector<std::pair<std::int64_t, std::int64_t>>
+      arrivals;  // (first sample index, time), under mutex
 
   // Sets SDL up to write to the tap (or starts the recording); false when that cannot be.
   bool open() {
     const char* driver = getenv("SDL_AUDIODRIVER");
     if (driver && std::strcmp(driver, "pulseaudio") == 0) {
       const char* sink = getenv("ZELTRAN_BENCH_SINK");  // the null sink's name
-      std::string command = "exec parec --raw --format=float32le --channels=1 --rate=48000 --latency-msec=2 -d ";
+      std::string command =
+          "exec parec --raw --format=float32le --channels=1 --rate=48000 --latency-msec=2 -d ";
       command += sink ? sink : "@DEFAULT_MONITOR@";
       command += sink ? ".monitor" : "";
       recorder = popen(command.c_str(), "r");
@@ -113,7 +115,8 @@ struct AudioTap {
   // The first sample not zero from `from` on, and the time it arrived; {-1, 0} when none.
   std::pair<std::int64_t, std::int64_t> firstSound(std::int64_t from) {
     std::lock_guard<std::mutex> lock(mutex);
-    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < static_cast<std::int64_t>(samples.size()); ++i) {
+    for (std::int64_t i = std::max<std::int64_t>(from, 0);
+         i < static_cast<std::int64_t>(samples.size()); ++i) {
       if (samples[static_cast<std::size_t>(i)] == 0.0f) continue;
       std::int64_t at = 0;
       for (const auto& [first, time] : arrivals) {

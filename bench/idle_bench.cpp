@@ -40,8 +40,9 @@ void startMeter(int commands, int reports) {
       const long long cpu = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000000LL +
                             (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1000LL;
       char line[96];
-      const int n = std::snprintf(line, sizeof line, "%lld %ld %lld\n", cpu, u.ru_nvcsw + u.ru_nivcsw,
-                                  static_cast<long long>(bench::nowNanos()));
+      const int n =
+          std::snprintf(line, sizeof line, "%lld %ld %lld\n", cpu, u.ru_nvcsw + u.ru_nivcsw,
+                        static_cast<long long>(bench::nowNanos()));
       [[maybe_unused]] ssize_t w = write(reports, line, static_cast<std::size_t>(n));
     }
   }).detach();
@@ -65,7 +66,8 @@ struct Child {
     for (;;) {
       pollfd p[2] = {{pty.report, POLLIN, 0}, {pty.master, POLLIN, 0}};
       if (poll(p, 2, 5000) <= 0) return false;
-      if (p[1].revents & POLLIN) [[maybe_unused]] ssize_t n = bench::readTerminal(pty.master, buffer, sizeof buffer);
+      if (p[1].revents & POLLIN) [[maybe_unused]]
+        ssize_t n = bench::readTerminal(pty.master, buffer, sizeof buffer);
       if (p[0].revents & (POLLIN | POLLHUP)) {
         const ssize_t n = ::read(pty.report, buffer, sizeof buffer);
         if (n <= 0) return false;
@@ -103,11 +105,15 @@ struct Child {
       return;
     }
     const double wall = static_cast<double>(b.wall - a.wall);
-    std::printf("  %-58s %7.3f %%  %7.1f /s\n", what, 100.0 * static_cast<double>(b.cpu - a.cpu) / wall,
-                static_cast<double>(b.switches - a.switches - 1) * 1e9 / wall);  // less the meter's own wake
+    std::printf("  %-58s %7.3f %%  %7.1f /s\n", what,
+                100.0 * static_cast<double>(b.cpu - a.cpu) / wall,
+                static_cast<double>(b.switches - a.switches - 1) * 1e9 /
+                    wall);  // less the meter's own wake
   }
 
-  void send(const char* bytes) { [[maybe_unused]] ssize_t n = write(pty.master, bytes, std::strlen(bytes)); }
+  void send(const char* bytes) {
+    [[maybe_unused]] ssize_t n = write(pty.master, bytes, std::strlen(bytes));
+  }
 };
 
 template <typename Body>
@@ -176,8 +182,9 @@ void game(const char* driver, const char* label) {
 }  // namespace
 
 int main() {
-  std::printf("Whole process while waiting, %.0f s each: CPU in %% of one core, wakeups per second\n",
-              windowNanos / 1e9);
+  std::printf(
+      "Whole process while waiting, %.0f s each: CPU in %% of one core, wakeups per second\n",
+      windowNanos / 1e9);
   std::printf("(targets while nothing sounds: at most 0.2 %% and 5 /s)\n");
   {
     Child c = start(cursesChild);

@@ -38,7 +38,8 @@ struct PtyChild {
 // Starts body in a child process whose standard input, output and error are the slave side
 // of a new pseudo-terminal of the given size, with TERM set. body gets the write end of the
 // report pipe and returns the exit status.
-inline PtyChild startInPty(int columns, int rows, const char* term, const std::function<int(int)>& body) {
+inline PtyChild startInPty(int columns, int rows, const char* term,
+                           const std::function<int(int)>& body) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
     std::perror("pipe");
@@ -80,7 +81,8 @@ inline PtyChild execInPty(int columns, int rows, const char* term, const std::st
 // the game does not wait out its probe.
 inline ssize_t readTerminal(int master, char* buffer, std::size_t size) {
   const ssize_t n = ::read(master, buffer, size);
-  if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)).find("\x1b[6n") != std::string_view::npos) {
+  if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)).find("\x1b[6n") !=
+                   std::string_view::npos) {
     [[maybe_unused]] const ssize_t w = ::write(master, "\x1b[1;2R", 6);
   }
   return n;
@@ -146,7 +148,8 @@ inline double median(std::vector<double> v) {
 inline double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   if (v.empty()) return 0;
-  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+  const std::size_t i =
+      std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
   return v[i];
 }
 

@@ -41,7 +41,9 @@ pid_t startLoad() {
   const std::string cpus = std::to_string(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
   const char* argv[] = {"stress-ng", "--cpu", cpus.c_str(), "--quiet", nullptr};
   pid_t pid = -1;
-  if (posix_spawnp(&pid, "stress-ng", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+  if (posix_spawnp(&pid, "stress-ng", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+      0)
+    return -1;
   return pid;
 }
 
@@ -80,7 +82,8 @@ int dips(const std::vector<float>& y, const Stretch& s) {
   bool inDip = false;
   for (std::int64_t i = s.first + 100; i + 48 < s.end - 100; i += 24) {
     float peak = 0;
-    for (std::int64_t k = i; k < i + 48; ++k) peak = std::max(peak, std::abs(y[static_cast<std::size_t>(k)]));
+    for (std::int64_t k = i; k < i + 48; ++k)
+      peak = std::max(peak, std::abs(y[static_cast<std::size_t>(k)]));
     const bool low = peak < 0.2f;
     if (low && !inDip) ++n;
     inDip = low;
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   audio::start();
-  for (int i = 0; i < 500 && !audio::deviceOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !audio::deviceOpen(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!audio::deviceOpen()) {
     std::printf("sweep_bench: no audio device opened\n");
     tap.close();
@@ -121,9 +125,12 @@ int main(int argc, char** argv) {
         freeAt = t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1);
       }
       playTone(io, static_cast<std::int16_t>(50 * rung + 50), 2.0f);
-      if (freeAt >= 0 && k > 0) lateness.push_back(static_cast<double>(host::monotonicNanos() - freeAt) / 1e6);
+      if (freeAt >= 0 && k > 0)
+        lateness.push_back(static_cast<double>(host::monotonicNanos() - freeAt) / 1e6);
       const QueuedTone& queued = t.queue[static_cast<std::size_t>(t.count - 1)];
-      if (!hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep), queued.steps).follows && k > 0) ++heardBreaks;
+      if (!hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep), queued.steps).follows &&
+          k > 0)
+        ++heardBreaks;
       waitSeconds(io, 0.002f);
     }
     // The sweep's end, then a pause as between two turns.
@@ -147,7 +154,11 @@ int main(int argc, char** argv) {
   breaks = std::max(0, static_cast<int>(found.size()) - sweeps) + dipCount;
   std::sort(lateness.begin(), lateness.end());
   const auto at = [&](double p) {
-    return lateness.empty() ? 0.0 : lateness[std::min(lateness.size() - 1, static_cast<std::size_t>(p * static_cast<double>(lateness.size())))];
+    return lateness.empty()
+               ? 0.0
+               : lateness[std::min(
+                     lateness.size() - 1,
+                     static_cast<std::size_t>(p * static_cast<double>(lateness.size())))];
   };
   const long overWindow = std::count_if(lateness.begin(), lateness.end(),
                                         [](double ms) { return ms * 1e6 >= toneJoinWindowNanos; });
@@ -156,13 +167,18 @@ int main(int argc, char** argv) {
   std::printf("%d sweeps (%d tone boundaries) through %s%s\n", sweeps, sweeps * (tonesPerSweep - 1),
               getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "?",
               loadPid > 0 ? ", every core busy (stress-ng)" : ", no added load");
-  std::printf("  stretches of sound: %zu (expected %d); stretches not of a sweep's length: %d; dips: %d\n",
-              found.size(), sweeps, wrongLength, dipCount);
-  std::printf("  breaks: %d, of which %d where the wakes of one sweep had added up to the join window\n", breaks,
-              heardBreaks);
-  std::printf("  game thread's wake after the moment a tone call could go on, ms: median %.2f  p99 %.2f  max %.2f;"
-              " %ld of %zu later than the join window (%.0f ms), %ld later than one step (each of these a new run"
-              " of the player)\n",
-              at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6, overStep);
+  std::printf(
+      "  stretches of sound: %zu (expected %d); stretches not of a sweep's length: %d; dips: %d\n",
+      found.size(), sweeps, wrongLength, dipCount);
+  std::printf(
+      "  breaks: %d, of which %d where the wakes of one sweep had added up to the join window\n",
+      breaks, heardBreaks);
+  std::printf(
+      "  game thread's wake after the moment a tone call could go on, ms: median %.2f  p99 %.2f  "
+      "max %.2f;"
+      " %ld of %zu later than the join window (%.0f ms), %ld later than one step (each of these a "
+      "new run"
+      " of the player)\n",
+      at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6, overStep);
   return 0;
 }

@@ -23,7 +23,8 @@ void fillScreen(TextScreen& s, int variant) {
     for (int c = 1; c <= s.columns; ++c) {
       const int letter = (r * 37 + c * 11 + variant * 101) % 26;
       const int colour = (r * 7 + (c / 5) * 3 + variant * 5) % 15;
-      s.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + letter), static_cast<std::uint8_t>(1 + colour)};
+      s.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + letter),
+                                 static_cast<std::uint8_t>(1 + colour)};
     }
   s.damage.whole = true;
   host::present(s);
@@ -70,14 +71,9 @@ int hostChild(int reportFd) {
           moveTo(s, row, column);
           printText(s, std::string(1, static_cast<char>(old.code == 219 ? '\xc4' : '\xdb')), false);
           break;
-        case 'f':
-          fillScreen(s, ++variant);
-          break;
-        case 'r':
-          termdisplay::resize();
-          break;
-        default:
-          throw ProgramExit{0, nullptr, 0};
+        case 'f': fillScreen(s, ++variant); break;
+        case 'r': termdisplay::resize(); break;
+        default: throw ProgramExit{0, nullptr, 0};
       }
       bench::report(reportFd, 'D');
     }
@@ -110,6 +106,7 @@ void byteCounts(const char* term) {
     const char* what;
     int runs;
   };
+  // clang-format off
   const Case cases[] = {
       {'c', "one cell, colour change", 200},
       {'s', "one cell, same colour", 200},
@@ -117,6 +114,7 @@ void byteCounts(const char* term) {
       {'f', "every cell new (one update)", 20},
       {'r', "whole repaint (as after a resize)", 20},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<double> sizes;
     for (int i = 0; i < c.runs; ++i) {
@@ -129,7 +127,8 @@ void byteCounts(const char* term) {
     }
     if (sizes.empty()) continue;
     std::printf("  %-46s bytes: min %4.0f  median %6.1f  max %4.0f  (%zu runs)\n", c.what,
-                bench::percentile(sizes, 0), bench::median(sizes), bench::percentile(sizes, 1), sizes.size());
+                bench::percentile(sizes, 0), bench::median(sizes), bench::percentile(sizes, 1),
+                sizes.size());
   }
   const char quit = 'q';
   if (write(child.master, &quit, 1) == 1) bench::drain(child.master, 50);
@@ -166,14 +165,16 @@ void firstFrame(const std::string& path, const char* marker, int runs) {
     return;
   }
   std::printf("  %-40s ms: min %6.2f  median %6.2f  max %6.2f  (%zu runs)\n",
-              path.substr(path.rfind('/') + 1).c_str(), bench::percentile(millis, 0), bench::median(millis),
-              bench::percentile(millis, 1), millis.size());
+              path.substr(path.rfind('/') + 1).c_str(), bench::percentile(millis, 0),
+              bench::median(millis), bench::percentile(millis, 1), millis.size());
 }
 
 }  // namespace
 
 int main() {
-  std::printf("Terminal output of the real host (target: at most 48 bytes for a one-cell change with a colour change)\n");
+  std::printf(
+      "Terminal output of the real host (target: at most 48 bytes for a one-cell change with a "
+      "colour change)\n");
   byteCounts("xterm-256color");
   byteCounts("tmux-256color");
   byteCounts("xterm");

@@ -68,9 +68,7 @@ int waitChild(Wait kind, int reportFd) {
         while (host::monotonicNanos() < end) waitSeconds(io, 0.1f);
         break;
       case Wait::KeyLoop:
-      case Wait::KeyLoopBlinking:
-        keyLoop(io, end);
-        break;
+      case Wait::KeyLoopBlinking: keyLoop(io, end); break;
       case Wait::CheckEvents:
         while (host::monotonicNanos() < end) {
           checkEvents(io);
@@ -89,8 +87,9 @@ int waitChild(Wait kind, int reportFd) {
     const std::int64_t thread = bench::cpuNanos(RUSAGE_THREAD) - threadStart;
     const std::int64_t wall = bench::nowNanos() - wallStart;
     char line[96];
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld\n", static_cast<long long>(thread),
-                                static_cast<long long>(cpu), static_cast<long long>(wall));
+    const int n =
+        std::snprintf(line, sizeof line, "%lld %lld %lld\n", static_cast<long long>(thread),
+                      static_cast<long long>(cpu), static_cast<long long>(wall));
     [[maybe_unused]] ssize_t w = write(reportFd, line, static_cast<std::size_t>(n));
   } catch (const ProgramExit&) {
   }
@@ -107,7 +106,8 @@ std::string readReport(const bench::PtyChild& child) {
   for (;;) {
     pollfd p[2] = {{child.report, POLLIN, 0}, {child.master, POLLIN, 0}};
     if (poll(p, 2, 20000) <= 0) break;
-    if (p[1].revents & POLLIN) [[maybe_unused]] ssize_t n = bench::readTerminal(child.master, buffer, sizeof buffer);
+    if (p[1].revents & POLLIN) [[maybe_unused]]
+      ssize_t n = bench::readTerminal(child.master, buffer, sizeof buffer);
     if (p[0].revents & (POLLIN | POLLHUP)) {
       const ssize_t n = read(child.report, buffer, sizeof buffer);
       if (n <= 0) break;
@@ -119,7 +119,8 @@ std::string readReport(const bench::PtyChild& child) {
 }
 
 void cpuShare(Wait kind, const char* what) {
-  bench::PtyChild child = bench::startInPty(80, 25, "xterm-256color", [kind](int fd) { return waitChild(kind, fd); });
+  bench::PtyChild child =
+      bench::startInPty(80, 25, "xterm-256color", [kind](int fd) { return waitChild(kind, fd); });
   const std::string text = readReport(child);
   bench::finish(child);
   long long thread = 0;
@@ -129,7 +130,9 @@ void cpuShare(Wait kind, const char* what) {
     std::printf("  %-44s no report\n", what);
     return;
   }
-  const auto share = [wall](long long t) { return 100.0 * static_cast<double>(t) / static_cast<double>(wall); };
+  const auto share = [wall](long long t) {
+    return 100.0 * static_cast<double>(t) / static_cast<double>(wall);
+  };
   std::printf("  %-44s %8.3f %%  %8.3f %%   (%.1f ms, %.1f ms over %.0f ms)\n", what, share(thread),
               share(cpu), static_cast<double>(thread) / 1e6, static_cast<double>(cpu) / 1e6,
               static_cast<double>(wall) / 1e6);
@@ -193,15 +196,18 @@ void keyLatency(int presses) {
     std::printf("  no key came through\n");
     return;
   }
-  std::printf("  key to screen update, us: min %7.1f  median %7.1f  p90 %7.1f  p99 %7.1f  max %7.1f  (%zu keys)\n",
-              bench::percentile(micros, 0), bench::median(micros), bench::percentile(micros, 0.9),
-              bench::percentile(micros, 0.99), bench::percentile(micros, 1), micros.size());
+  std::printf(
+      "  key to screen update, us: min %7.1f  median %7.1f  p90 %7.1f  p99 %7.1f  max %7.1f  (%zu "
+      "keys)\n",
+      bench::percentile(micros, 0), bench::median(micros), bench::percentile(micros, 0.9),
+      bench::percentile(micros, 0.99), bench::percentile(micros, 1), micros.size());
 }
 
 }  // namespace
 
 int main() {
-  std::printf("CPU while waiting, %.0f s each, in %% of one core (target: at most 0.5 %%)\n", runNanos / 1e9);
+  std::printf("CPU while waiting, %.0f s each, in %% of one core (target: at most 0.5 %%)\n",
+              runNanos / 1e9);
   std::printf("  %-44s %10s  %10s\n", "", "game thread", "process");
   cpuShare(Wait::WaitSeconds, "waitSeconds(0.1) loop");
   cpuShare(Wait::KeyLoop, "key loop (readKey, clock, reminder due)");

@@ -58,8 +58,8 @@ pid_t startXvfb(std::string& display) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -110,10 +110,12 @@ Window findWindow(Display* d, const char* name) {
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 // The window's pixels (or a part of them) as RGBA.
-bool grab(Display* d, Window w, int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
+bool grab(Display* d, Window w, int x, int y, int width, int height,
+          std::vector<std::uint8_t>& rgba) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
-  XImage* image = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
   if (!image) return false;
   rgba.resize(static_cast<std::size_t>(width) * height * 4);
   for (int j = 0; j < height; ++j)
@@ -146,7 +148,8 @@ Geometry geometry(Display* d, Window w) {
 }
 
 // Waits until the window's text shows the row, for up to limitMs.
-bool waitForRow(Display* d, Window w, const PcFont& font, int row, const std::string& prefix, int limitMs) {
+bool waitForRow(Display* d, Window w, const PcFont& font, int row, const std::string& prefix,
+                int limitMs) {
   const std::int64_t end = nowNanos() + limitMs * 1000000LL;
   std::vector<std::uint8_t> rgba;
   while (nowNanos() < end) {
@@ -162,7 +165,8 @@ bool waitForRow(Display* d, Window w, const PcFont& font, int row, const std::st
 
 // CPU time of a process (all its threads), or of its main thread alone, in nanoseconds.
 std::int64_t cpuNanos(pid_t pid, bool mainThread = false) {
-  std::ifstream f("/proc/" + std::to_string(pid) + (mainThread ? "/task/" + std::to_string(pid) : std::string()) + "/stat");
+  std::ifstream f("/proc/" + std::to_string(pid) +
+                  (mainThread ? "/task/" + std::to_string(pid) : std::string()) + "/stat");
   std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   const std::size_t close = s.rfind(')');
   if (close == std::string::npos) return 0;
@@ -281,10 +285,14 @@ int main() {
   }
   sleepMs(500);
   const Share keyLoopCpu = cpuShare(pid, 10000);
-  std::printf("  CPU waiting on the level selection screen: game's thread %.2f %%, whole process %.2f %% of a core"
-              " (X server %.2f %%)\n", levelCpu.mainThread, levelCpu.process, levelX.process);
-  std::printf("  CPU in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core\n",
-              keyLoopCpu.mainThread, keyLoopCpu.process);
+  std::printf(
+      "  CPU waiting on the level selection screen: game's thread %.2f %%, whole process %.2f %% "
+      "of a core"
+      " (X server %.2f %%)\n",
+      levelCpu.mainThread, levelCpu.process, levelX.process);
+  std::printf(
+      "  CPU in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core\n",
+      keyLoopCpu.mainThread, keyLoopCpu.process);
 
   // A key going down to the changed pixels: a digit into the guess line and Backspace out
   // again, watching the cell of the first digit (row 25, column 9).
@@ -308,8 +316,11 @@ int main() {
       sleepMs(150);
     }
   }
-  std::printf("  key down (XTEST) to the changed pixels in the window: median %.2f ms, p90 %.2f ms, max %.2f ms (%zu keys)\n",
-              percentile(latencies, 0.5), percentile(latencies, 0.9), percentile(latencies, 1.0), latencies.size());
+  std::printf(
+      "  key down (XTEST) to the changed pixels in the window: median %.2f ms, p90 %.2f ms, max "
+      "%.2f ms (%zu keys)\n",
+      percentile(latencies, 0.5), percentile(latencies, 0.9), percentile(latencies, 1.0),
+      latencies.size());
   endGame(pid);
   XCloseDisplay(d);
   kill(xvfb, SIGTERM);

@@ -21,7 +21,9 @@ int chooseFrontEnd(int argc, char** argv, FrontEnd& frontEnd) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--help") == 0) {
-      std::puts("usage: zeltran [--terminal | --window]: play in the terminal or in a window (default: the terminal when run on one)");
+      std::puts(
+          "usage: zeltran [--terminal | --window]: play in the terminal or in a window (default: "
+          "the terminal when run on one)");
       return 0;
     }
     if (std::strcmp(a, "--version") == 0) {
@@ -38,7 +40,8 @@ int chooseFrontEnd(int argc, char** argv, FrontEnd& frontEnd) {
     }
   }
   if (frontEnd == FrontEnd::Chosen)
-    frontEnd = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? FrontEnd::Terminal : FrontEnd::Window;
+    frontEnd =
+        isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? FrontEnd::Terminal : FrontEnd::Window;
   return -1;
 }
 

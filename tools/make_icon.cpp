@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
           const double fx = cx - side / 2 + (x + (sx + 0.5) / samples) * step;
           const double fy = cy + (-side / 2 + (y + (sy + 0.5) / samples) * step) / aspect;
           if (fx < 0 || fy < 0 || fx >= frameWidth || fy >= frameHeight) continue;
-          const std::uint8_t* d =
-              &frame.rgba[(static_cast<std::size_t>(fy) * frameWidth + static_cast<std::size_t>(fx)) * 4];
+          const std::uint8_t* d = &frame.rgba[(static_cast<std::size_t>(fy) * frameWidth +
+                                               static_cast<std::size_t>(fx)) *
+                                              4];
           for (int i = 0; i < 3; ++i) sum[i] += d[i];
         }
       std::uint8_t* p = &out[(static_cast<std::size_t>(y) * size + x) * 4];

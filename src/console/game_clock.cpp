@@ -25,8 +25,8 @@ namespace {
 
 // The clock value during a tick.
 float clockValueOfTick(std::int64_t tick) {
-  const std::int64_t hundredths = static_cast<std::int64_t>(
-      tick * static_cast<__int128>(tickPeriods) * 100 / pitClockHz);
+  const std::int64_t hundredths =
+      static_cast<std::int64_t>(tick * static_cast<__int128>(tickPeriods) * 100 / pitClockHz);
   // N / 100 rounded once to single precision: the double quotient is close enough that
   // converting it gives the correctly rounded float.
   return static_cast<float>(static_cast<double>(hundredths) / 100.0);

@@ -8,7 +8,8 @@ void enqueue(KeyTrap& t, int key) { t.eventQueue[static_cast<std::size_t>(t.queu
 
 int dequeue(KeyTrap& t) {
   const int key = t.eventQueue[0];
-  for (int i = 1; i < t.queued; ++i) t.eventQueue[static_cast<std::size_t>(i - 1)] = t.eventQueue[static_cast<std::size_t>(i)];
+  for (int i = 1; i < t.queued; ++i)
+    t.eventQueue[static_cast<std::size_t>(i - 1)] = t.eventQueue[static_cast<std::size_t>(i)];
   --t.queued;
   return key;
 }
@@ -16,7 +17,8 @@ int dequeue(KeyTrap& t) {
 void unqueue(KeyTrap& t, int key) {
   int kept = 0;
   for (int i = 0; i < t.queued; ++i)
-    if (t.eventQueue[static_cast<std::size_t>(i)] != key) t.eventQueue[static_cast<std::size_t>(kept++)] = t.eventQueue[static_cast<std::size_t>(i)];
+    if (t.eventQueue[static_cast<std::size_t>(i)] != key)
+      t.eventQueue[static_cast<std::size_t>(kept++)] = t.eventQueue[static_cast<std::size_t>(i)];
   t.queued = kept;
 }
 

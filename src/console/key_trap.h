@@ -18,7 +18,7 @@ inline constexpr int trapKeyCount = 10;  // F1..F10
 
 struct KeyTrap {
   std::array<KeyTrapSlot, trapKeyCount + 1> slots;  // [key], key n is Fn
-  std::array<int, trapKeyCount> eventQueue{};         // keys whose events wait to start, oldest first
+  std::array<int, trapKeyCount> eventQueue{};       // keys whose events wait to start, oldest first
   int queued = 0;
   bool checkNeeded = false;
 };

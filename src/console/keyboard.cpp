@@ -8,7 +8,7 @@ namespace {
 
 void store(Keyboard& k, const PcKey& key) {
   if (key.code == 0 && key.scan == 0) return;  // a key that gives nothing leaves nothing to read
-  if (k.count == typeAheadCapacity) return;  // full: the key is dropped, as on the PC
+  if (k.count == typeAheadCapacity) return;    // full: the key is dropped, as on the PC
   k.typeAhead[static_cast<std::size_t>((k.head + k.count) % typeAheadCapacity)] = key;
   ++k.count;
 }

@@ -10,8 +10,8 @@
 using ScreenColor = int;
 
 struct ScreenCell {
-  std::uint8_t code = ' ';       // code page 437 character
-  std::uint8_t attribute = 7;    // bits 0-3 foreground, 4-6 background, 7 blink
+  std::uint8_t code = ' ';     // code page 437 character
+  std::uint8_t attribute = 7;  // bits 0-3 foreground, 4-6 background, 7 blink
 
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
@@ -26,7 +26,7 @@ using ScreenCells = std::array<std::array<ScreenCell, maxColumns + 1>, screenRow
 struct ScreenDamage {
   std::array<std::uint8_t, screenRows + 1> from{};  // first changed column, 0 = row clean
   std::array<std::uint8_t, screenRows + 1> to{};    // last changed column
-  bool whole = true;  // everything, e.g. after a change of width
+  bool whole = true;                                // everything, e.g. after a change of width
 };
 
 struct TextScreen {

@@ -22,7 +22,9 @@ std::int64_t stepAt(const ToneOutput& t, std::int64_t now) {
   return static_cast<std::int64_t>(elapsed * pitClockHz / (stepPeriods * nanosPerSecond));
 }
 
-std::int64_t stepTime(const ToneOutput& t, std::int64_t step) { return t.runStart + stepOffsetNanos(step); }
+std::int64_t stepTime(const ToneOutput& t, std::int64_t step) {
+  return t.runStart + stepOffsetNanos(step);
+}
 
 int notBegun(const ToneOutput& t, std::int64_t step) {
   int n = 0;
@@ -88,7 +90,8 @@ void advanceTones(ToneOutput& t, std::int64_t now) {
     if (q.beginStep + q.steps > step) break;
     ++ended;
   }
-  for (int i = ended; i < t.count; ++i) t.queue[static_cast<std::size_t>(i - ended)] = t.queue[static_cast<std::size_t>(i)];
+  for (int i = ended; i < t.count; ++i)
+    t.queue[static_cast<std::size_t>(i - ended)] = t.queue[static_cast<std::size_t>(i)];
   t.count -= ended;
   if (t.count == 0) t.playing = false;
 }

@@ -17,8 +17,8 @@ struct QueuedTone {
 
 struct ToneOutput {
   bool playing = false;
-  std::int64_t runStart = 0;  // monotonic ns at which the player was started (step 0); the
-                              // run's first tone begins at its first step, step 1
+  std::int64_t runStart = 0;          // monotonic ns at which the player was started (step 0); the
+                                      // run's first tone begins at its first step, step 1
   std::array<QueuedTone, 4> queue{};  // the sounding tone first, then those not begun
   int count = 0;
 };

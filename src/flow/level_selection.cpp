@@ -18,10 +18,12 @@ struct Label {
 };
 
 // The keys and what they do, at the right edge beside the board.
+// clang-format off
 constexpr Label keyLabels[] = {
     {10, 37, "<F1>"}, {11, 35, "CHANGE"}, {12, 36, "LEVEL"}, {14, 37, "<F5>"},
     {15, 36, "START"}, {17, 37, "<SP>"},  {18, 37, "QUIT"},
 };
+// clang-format on
 
 void moveToMarker(Console& io, const GameState& g) {
   moveTo(io, boardRow(digitCount(g)), labelColumn);

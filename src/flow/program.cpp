@@ -39,9 +39,7 @@ void runFlow(GameState& g, Console& io) {
         g.skill = 1;
         step = FlowStep::LevelSelection;
         break;
-      case FlowStep::LevelSelection:
-        step = runLevelSelection(g, io);
-        break;
+      case FlowStep::LevelSelection: step = runLevelSelection(g, io); break;
       case FlowStep::NewGame:
         startNewGame(g, io);
         step = FlowStep::Play;
@@ -50,13 +48,9 @@ void runFlow(GameState& g, Console& io) {
         playGame(g, io);
         step = FlowStep::ReplayMenu;
         break;
-      case FlowStep::ReplayMenu:
-        step = runReplayMenu(g, io);
-        break;
-      case FlowStep::Exit:
-        exitProgram(g, io);
-      case FlowStep::End:
-        return;
+      case FlowStep::ReplayMenu: step = runReplayMenu(g, io); break;
+      case FlowStep::Exit: exitProgram(g, io);
+      case FlowStep::End: return;
     }
     checkEvents(io);
   }

@@ -32,11 +32,13 @@ void revealInto(GameState& g, Console& io, std::string_view text) {
 }  // namespace
 
 // Row and position in the banner (columns from 11 on row 9, from 17 on row 11), in order.
+// clang-format off
 const int sparkleList[2 * sparkleSteps] = {
     9, 16, 9, 2, 9, 17, 11, 1, 9, 18, 11, 7, 9, 1, 9, 5, 9, 7,
     11, 4, 9, 19, 11, 0, 9, 15, 9, 3, 11, 2, 11, 6, 9, 14, 9, 0,
     9, 6, 9, 12, 9, 4, 11, 3, 11, 5, 9, 10, 9, 8, 9, 13, 9, 9,
 };
+// clang-format on
 
 int sparkleColumn(int row, int position) {
   if (row == 9) return position + 11;

@@ -15,13 +15,13 @@
 inline constexpr std::int64_t toneJoinWindowNanos = 12'000'000;
 
 struct HeardRuns {
-  bool open = false;             // a run has been heard and not cut off
-  std::int64_t runStart = 0;     // monotonic ns at which the heard run's first tone begins
-  std::int64_t runSteps = 0;     // player steps heard in it so far
+  bool open = false;          // a run has been heard and not cut off
+  std::int64_t runStart = 0;  // monotonic ns at which the heard run's first tone begins
+  std::int64_t runSteps = 0;  // player steps heard in it so far
 };
 
 struct HeardTone {
-  bool follows = false;  // end to end with the tone before
+  bool follows = false;    // end to end with the tone before
   std::int64_t start = 0;  // monotonic ns at which it is heard to begin
 };
 

@@ -27,15 +27,18 @@ constexpr int altMod = 2;
 constexpr int ctrlMod = 4;
 
 // The keys that give no character.
+// clang-format off
 enum Key : std::uint8_t {
   None, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete, BackTab,
 };
+// clang-format on
 
 // Their PC scan codes, indexed by Key. With several modifiers Alt wins over Ctrl over Shift.
 struct ScanCodes {
   std::uint8_t plain, shift, ctrl, alt;
 };
+// clang-format off
 constexpr ScanCodes scanCodes[] = {
     {0, 0, 0, 0},
     {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},    {62, 87, 97, 107},
@@ -45,12 +48,13 @@ constexpr ScanCodes scanCodes[] = {
     {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153},   {81, 81, 118, 161},
     {82, 82, 146, 162},   {83, 83, 147, 163},   {15, 15, 15, 15},
 };
+// clang-format on
 
 PcKey pcKey(Key key, int mods) {
   if (key == None) return nothingKey;
   const ScanCodes& s = scanCodes[key];
-  const std::uint8_t scan = (mods & altMod)    ? s.alt
-                            : (mods & ctrlMod) ? s.ctrl
+  const std::uint8_t scan = (mods & altMod)     ? s.alt
+                            : (mods & ctrlMod)  ? s.ctrl
                             : (mods & shiftMod) ? s.shift
                                                 : s.plain;
   return PcKey{0, scan, static_cast<std::uint8_t>(key <= F12 ? key : 0)};
@@ -73,28 +77,31 @@ PcKey altKey(std::uint8_t c) {
     std::string_view plain, shifted;
     std::uint8_t firstScan;
   };
+  // clang-format off
   constexpr Row rows[] = {
       {"1234567890-=", "!@#$%^&*()_+", 120},
       {"qwertyuiop[]", "QWERTYUIOP{}", 16},
       {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
       {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
   };
+  // clang-format on
   for (const Row& r : rows) {
     std::size_t at = r.plain.find(static_cast<char>(c));
     if (at == std::string_view::npos) at = r.shifted.find(static_cast<char>(c));
     if (at != std::string_view::npos) return ext(static_cast<std::uint8_t>(r.firstScan + at));
   }
   switch (c) {
-    case ' ': return ext(57);       // the PC has no code for Alt+Space: a key the game refuses
-    case '\r': return ext(28);      // Alt+Enter
-    case 8: case 127: return ext(14);  // Alt+Backspace
-    case esc: return ext(1);        // Alt+Esc
-    case '\t': return ext(15);      // ESC Tab: the Linux console's Shift+Tab (Alt+Tab alike)
-    case 0: return ext(57);         // Ctrl+Alt+Space
-    case 28: return ext(43);        // Ctrl+Alt+backslash
-    case 29: return ext(27);        // Ctrl+Alt+]
-    case 30: return ext(125);       // Ctrl+Alt+6
-    case 31: return ext(130);       // Ctrl+Alt+-
+    case ' ': return ext(57);   // the PC has no code for Alt+Space: a key the game refuses
+    case '\r': return ext(28);  // Alt+Enter
+    case 8:
+    case 127: return ext(14);   // Alt+Backspace
+    case esc: return ext(1);    // Alt+Esc
+    case '\t': return ext(15);  // ESC Tab: the Linux console's Shift+Tab (Alt+Tab alike)
+    case 0: return ext(57);     // Ctrl+Alt+Space
+    case 28: return ext(43);    // Ctrl+Alt+backslash
+    case 29: return ext(27);    // Ctrl+Alt+]
+    case 30: return ext(125);   // Ctrl+Alt+6
+    case 31: return ext(130);   // Ctrl+Alt+-
     default: break;
   }
   if (c >= 1 && c <= 26) return altKey(static_cast<std::uint8_t>(c - 1 + 'a'));  // Ctrl+Alt+letter
@@ -118,14 +125,20 @@ PcKey characterKey(int c, int mods) {
   if (mods & ctrlMod) {
     if (letter) return PcKey{static_cast<std::uint8_t>(c & 0x1F)};
     switch (c) {
-      case '@': case ' ': case '2': return ext(3);
-      case '[': case esc: return PcKey{esc};
+      case '@':
+      case ' ':
+      case '2': return ext(3);
+      case '[':
+      case esc: return PcKey{esc};
       case '\\': return PcKey{28};
       case ']': return PcKey{29};
-      case '^': case '6': return PcKey{30};
-      case '_': case '-': return PcKey{31};
+      case '^':
+      case '6': return PcKey{30};
+      case '_':
+      case '-': return PcKey{31};
       case '\r': return PcKey{10};
-      case 8: case 127: return PcKey{127};
+      case 8:
+      case 127: return PcKey{127};
       case '\t': return ext(148);
       default: return nothingKey;
     }
@@ -144,6 +157,7 @@ struct NumberedKey {
   Key key;
   int mods = 0;
 };
+// clang-format off
 constexpr NumberedKey numberedKeys[] = {
     {1, Home}, {2, Insert}, {3, Delete}, {4, End}, {5, PageUp}, {6, PageDown}, {7, Home}, {8, End},
     {11, F1}, {12, F2}, {13, F3}, {14, F4}, {15, F5},
@@ -153,16 +167,19 @@ constexpr NumberedKey numberedKeys[] = {
     {25, F3, shiftMod}, {26, F4, shiftMod}, {28, F5, shiftMod}, {29, F6, shiftMod},
     {31, F7, shiftMod}, {32, F8, shiftMod}, {33, F9, shiftMod}, {34, F10, shiftMod},
 };
+// clang-format on
 
 // CSI or SS3 with a final letter.
 struct LetterKey {
   char final;
   Key key;
 };
+// clang-format off
 constexpr LetterKey letterKeys[] = {
     {'A', Up}, {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home}, {'F', End},
     {'P', F1}, {'Q', F2},   {'R', F3},    {'S', F4},   {'Z', BackTab},
 };
+// clang-format on
 
 // The numeric keypad in application mode sends SS3 and these finals for these characters.
 constexpr std::string_view keypadFinals = "pqrstuvwxyMjklmnoX";
@@ -191,8 +208,10 @@ Parameters readParameters(const std::uint8_t* p, int length) {
   for (; i < length && r.ok; ++i) {
     if (p[i] == ';') {
       sub = false;
-      if (r.count == 3) r.ok = false;
-      else ++r.count;
+      if (r.count == 3)
+        r.ok = false;
+      else
+        ++r.count;
     } else if (p[i] == ':') {
       sub = true;
     } else if (p[i] >= '0' && p[i] <= '9') {
@@ -237,7 +256,7 @@ PcKey letterKey(std::uint8_t final, const Parameters& p, bool ss3, int mods) {
 }
 
 struct Step {
-  int used = 0;       // bytes taken from the front; 0 while the sequence needs more
+  int used = 0;        // bytes taken from the front; 0 while the sequence needs more
   bool keyed = false;  // they make a key (else they are dropped: a report, or broken)
   PcKey key{};
   std::uint8_t string = 0;  // they begin a control string with this introducer
@@ -257,7 +276,8 @@ bool isFinal(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 // ESC [ [ A..E: the Linux console's F1..F5.
 Step parseLinuxFunctionKey(const std::uint8_t* s, int n, bool timedOut, int mods) {
   if (n == 3) return unfinished(n, timedOut);
-  if (s[3] >= 'A' && s[3] <= 'E') return keyStep(4, pcKey(static_cast<Key>(F1 + (s[3] - 'A')), mods));
+  if (s[3] >= 'A' && s[3] <= 'E')
+    return keyStep(4, pcKey(static_cast<Key>(F1 + (s[3] - 'A')), mods));
   return isFinal(s[3]) ? keyStep(4, nothingKey) : dropStep(3);
 }
 
@@ -280,11 +300,13 @@ Step completeCsi(const std::uint8_t* s, int i, std::uint8_t final, int mods) {
   if (final == 'R' && p.count == 2 && p.value[0] != 1) return dropStep(i + 1);
   if (final == 'n' || final == 't' || final == 'x' || final == 'y')
     return dropStep(i + 1);  // status, window and parameter reports
-  if (final == 'u') {  // kitty's keyboard protocol: the key's code point, then modifiers
+  if (final == 'u') {        // kitty's keyboard protocol: the key's code point, then modifiers
     if (p.count == 0) return keyStep(i + 1, nothingKey);
-    return keyStep(i + 1, characterKey(p.value[0], mods | modsFromParameter(p.count >= 2 ? p.value[1] : 1)));
+    return keyStep(
+        i + 1, characterKey(p.value[0], mods | modsFromParameter(p.count >= 2 ? p.value[1] : 1)));
   }
-  if (final == '~' || final == '^' || final == '@') return keyStep(i + 1, numberedKey(p, final, mods));
+  if (final == '~' || final == '^' || final == '@')
+    return keyStep(i + 1, numberedKey(p, final, mods));
   return keyStep(i + 1, letterKey(final, p, false, mods));
 }
 
@@ -331,7 +353,9 @@ Step parseSs3(const std::uint8_t* s, int n, bool timedOut, int mods) {
 Step parseEighthBit(const std::uint8_t* s, int n, bool timedOut);
 
 // The introducers of control strings: OSC ], DCS P, APC _, PM ^, SOS X.
-bool isStringIntroducer(std::uint8_t c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+bool isStringIntroducer(std::uint8_t c) {
+  return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
 
 Step parseEscape(const std::uint8_t* s, int n, bool timedOut, int mods) {
   if (n == 1) return timedOut ? keyStep(1, escKey) : needMore;
@@ -507,6 +531,7 @@ std::uint8_t cp437FromUnicode(char32_t c) {
     std::sort(t.begin(), t.end());
     return t;
   }();
-  const auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, std::uint8_t>{c, 0});
+  const auto it =
+      std::lower_bound(table.begin(), table.end(), std::pair<char32_t, std::uint8_t>{c, 0});
   return it != table.end() && it->first == c ? it->second : 0;
 }

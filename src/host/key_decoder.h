@@ -15,9 +15,9 @@
 struct KeyDecoder {
   std::uint8_t held[32] = {};  // bytes of a sequence not yet complete
   std::uint8_t heldCount = 0;
-  bool discarding = false;     // swallowing the rest of a control sequence too long to hold
-  std::uint8_t string = 0;     // inside a control string (OSC, DCS, APC, PM, SOS): its introducer
-  bool stringEscape = false;   // an ESC inside the string, which a backslash makes its end
+  bool discarding = false;    // swallowing the rest of a control sequence too long to hold
+  std::uint8_t string = 0;    // inside a control string (OSC, DCS, APC, PM, SOS): its introducer
+  bool stringEscape = false;  // an ESC inside the string, which a backslash makes its end
   std::uint32_t stringLength = 0;
 };
 

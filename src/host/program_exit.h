@@ -3,7 +3,7 @@
 // where every end silences the speaker and restores the screen before the process exits.
 
 struct ProgramExit {
-  int status = 0;               // the process exit status
+  int status = 0;                 // the process exit status
   const char* message = nullptr;  // a line shown on the restored terminal, or none
-  int signal = 0;               // a signal that ended the program, raised again after restoring
+  int signal = 0;                 // a signal that ended the program, raised again after restoring
 };

@@ -62,8 +62,9 @@ const StepTable& stepTable() {
       const double u = x / half;
       if (u <= -1.0 || u >= 1.0) return 0.0;
       const double window = besselI0(beta * std::sqrt(1.0 - u * u)) / i0Beta;
-      const double sinc = x == 0.0 ? 2.0 * cutoff
-                                   : std::sin(2.0 * std::numbers::pi * cutoff * x) / (std::numbers::pi * x);
+      const double sinc =
+          x == 0.0 ? 2.0 * cutoff
+                   : std::sin(2.0 * std::numbers::pi * cutoff * x) / (std::numbers::pi * x);
       return sinc * window;
     };
     // The integral from -half on a grid of 1/phases (Simpson on each interval), normalised so
@@ -96,12 +97,16 @@ std::size_t slot(std::int64_t sample) {
   return static_cast<std::size_t>(sample & (toneRingFrames - 1));
 }
 
-std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
 
 // A position inside the current run, in 1/phases samples (rounded to the nearest), and the
 // remainder of that division, for stepping on from there exactly.
-std::int64_t runPosition(const ToneSynth& s, std::int64_t halfClocks, std::int64_t* remainder = nullptr) {
-  const __int128 scaled = static_cast<__int128>(halfClocks) * s.sampleRate * phases + halfClocksPerSecond / 2;
+std::int64_t runPosition(const ToneSynth& s, std::int64_t halfClocks,
+                         std::int64_t* remainder = nullptr) {
+  const __int128 scaled =
+      static_cast<__int128>(halfClocks) * s.sampleRate * phases + halfClocksPerSecond / 2;
   if (remainder) *remainder = static_cast<std::int64_t>(scaled % halfClocksPerSecond);
   return s.runOrigin + static_cast<std::int64_t>(scaled / halfClocksPerSecond);
 }
@@ -220,7 +225,8 @@ void applyCut(ToneSynth& s, std::int64_t n) {
 }
 
 float ramp(const ToneSynth& s, std::int64_t k) {
-  return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(k) / (s.fadeFrames + 1)));
+  return static_cast<float>(
+      0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(k) / (s.fadeFrames + 1)));
 }
 
 float gainAt(const ToneSynth& s, std::int64_t n) {
@@ -318,7 +324,8 @@ void initToneRenderer(ToneRenderer& r, int sampleRate) {
 }
 
 double stepsToSamples(const ToneRenderer& r, double steps) {
-  return steps * static_cast<double>(stepPeriods) * r.synth.sampleRate / static_cast<double>(pitClockHz);
+  return steps * static_cast<double>(stepPeriods) * r.synth.sampleRate /
+         static_cast<double>(pitClockHz);
 }
 
 void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std::uint16_t steps,
@@ -326,7 +333,9 @@ void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std
   scheduleTone(r.schedule, continuesRun, startSample, r.synth.frontier, steps, divisor);
 }
 
-void cutTones(ToneRenderer& r, std::int64_t atSample) { scheduleCut(r.schedule, atSample, r.synth.frontier); }
+void cutTones(ToneRenderer& r, std::int64_t atSample) {
+  scheduleCut(r.schedule, atSample, r.synth.frontier);
+}
 
 void renderTones(ToneRenderer& r, float* out, int frames) {
   ToneSynth& s = r.synth;
@@ -339,7 +348,8 @@ void renderTones(ToneRenderer& r, float* out, int frames) {
     } else {
       const std::int64_t target = s.outPosition + m + toneLookahead;
       synthesizeTo(r, target);
-      float naive = s.naive;  // kept local: `out` might alias the renderer as far as the compiler knows
+      float naive =
+          s.naive;  // kept local: `out` might alias the renderer as far as the compiler knows
       const std::int64_t from = s.outPosition;
       for (int k = 0; k < m; ++k) {
         const std::size_t i = slot(from + k);
@@ -360,5 +370,6 @@ void renderTones(ToneRenderer& r, float* out, int frames) {
 
 bool toneRendererQuiet(const ToneRenderer& r) {
   const ToneSynth& s = r.synth;
-  return !s.running && !tonesWaiting(r.schedule) && !r.schedule.cutPending && s.busyUntil < s.outPosition;
+  return !s.running && !tonesWaiting(r.schedule) && !r.schedule.cutPending &&
+         s.busyUntil < s.outPosition;
 }

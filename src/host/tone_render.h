@@ -13,11 +13,11 @@
 
 #include "host/tone_schedule.h"
 
-inline constexpr int toneKernelHalf = 24;        // taps on each side of an edge
-inline constexpr int toneKernelPhases = 512;     // an edge's position is kept to 1/512 sample
-inline constexpr int toneRingFrames = 1024;      // must exceed renderChunk + 2 * toneKernelHalf + 2
+inline constexpr int toneKernelHalf = 24;     // taps on each side of an edge
+inline constexpr int toneKernelPhases = 512;  // an edge's position is kept to 1/512 sample
+inline constexpr int toneRingFrames = 1024;   // must exceed renderChunk + 2 * toneKernelHalf + 2
 inline constexpr int toneLookahead = toneKernelHalf + 1;  // samples synthesized ahead of the output
-inline constexpr float toneAmplitude = 0.25f;    // of full scale
+inline constexpr float toneAmplitude = 0.25f;             // of full scale
 inline constexpr double toneFadeSeconds = 0.0015;
 
 // The synthesis: the run in progress, its edges, and the rings it writes ahead of the output.
@@ -26,21 +26,22 @@ struct ToneSynth {
   int fadeFrames = 72;
   std::uint16_t minAudibleDivisor = 0;  // below this the pitch is beyond hearing: silent
 
-  std::int64_t frontier = 0;     // the next sample to synthesize (toneLookahead ahead of the output)
+  std::int64_t frontier = 0;  // the next sample to synthesize (toneLookahead ahead of the output)
   std::int64_t outPosition = 0;  // the next sample to output
   bool running = false;          // a run is in progress: its current tone follows
   std::int64_t runOrigin = 0;    // the run's start, in 1/toneKernelPhases samples
-  std::int64_t toneEndHalfClocks = 0;  // the current tone's end, in half timer periods from the start
-  std::int64_t toneEnd = 0;            // the same, in 1/toneKernelPhases samples
+  std::int64_t toneEndHalfClocks =
+      0;                     // the current tone's end, in half timer periods from the start
+  std::int64_t toneEnd = 0;  // the same, in 1/toneKernelPhases samples
   std::uint16_t divisor = 0;
   bool audible = false;
-  std::int64_t nextEdge = 0;            // in 1/toneKernelPhases samples
-  std::int64_t nextEdgeRemainder = 0;   // of its conversion from half clocks
-  float level = 0.0f;            // the wave's value after the last edge: +-amplitude, or 0
-  bool inSegment = false;        // sounding (an audible stretch of the run)
-  std::int64_t segmentStart = 0; // first sample of the fade-in
-  bool endDecided = false;       // what follows the current tone is settled
-  std::int64_t fadeEnd = 0;      // with endDecided and the sound ending: first silent sample
+  std::int64_t nextEdge = 0;           // in 1/toneKernelPhases samples
+  std::int64_t nextEdgeRemainder = 0;  // of its conversion from half clocks
+  float level = 0.0f;                  // the wave's value after the last edge: +-amplitude, or 0
+  bool inSegment = false;              // sounding (an audible stretch of the run)
+  std::int64_t segmentStart = 0;       // first sample of the fade-in
+  bool endDecided = false;             // what follows the current tone is settled
+  std::int64_t fadeEnd = 0;            // with endDecided and the sound ending: first silent sample
   bool fading = false;
   std::int64_t nextRunFrom = 0;  // a new run begins no earlier than this sample
   std::int64_t busyUntil = -1;   // last sample that the rings may hold anything for

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample, std::int64_t notBefore,
-                  std::uint16_t steps, std::uint16_t divisor) {
+void scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample,
+                  std::int64_t notBefore, std::uint16_t steps, std::uint16_t divisor) {
   if (steps == 0 || s.count == toneQueueCapacity) return;
   ScheduledTone t;
   t.startSample = std::max(startSample, notBefore);

@@ -32,8 +32,8 @@ struct ToneSchedule {
 
 // Queues a tone. continuesRun: it follows the tone queued last, end to end, if that one's run
 // is still open; otherwise it begins a new run at startSample, but not before notBefore.
-void scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample, std::int64_t notBefore,
-                  std::uint16_t steps, std::uint16_t divisor);
+void scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample,
+                  std::int64_t notBefore, std::uint16_t steps, std::uint16_t divisor);
 
 // A cut at a sample (not before notBefore) of everything queued so far; two cuts before the
 // first is due make one, at the earlier sample.
@@ -43,11 +43,15 @@ void scheduleCut(ToneSchedule& s, std::int64_t atSample, std::int64_t notBefore)
 bool takeDueCut(ToneSchedule& s, std::int64_t n);
 
 inline bool tonesWaiting(const ToneSchedule& s) { return s.count > 0; }
-inline const ScheduledTone& nextTone(const ToneSchedule& s) { return s.queue[static_cast<std::size_t>(s.head)]; }
+inline const ScheduledTone& nextTone(const ToneSchedule& s) {
+  return s.queue[static_cast<std::size_t>(s.head)];
+}
 ScheduledTone takeTone(ToneSchedule& s);
 
 // The next tone follows the sounding one end to end.
-inline bool continuationWaiting(const ToneSchedule& s) { return s.count > 0 && !nextTone(s).newRun; }
+inline bool continuationWaiting(const ToneSchedule& s) {
+  return s.count > 0 && !nextTone(s).newRun;
+}
 
 // The sounding run has ended or can no longer be followed: unless a tone is queued already, one
 // queued from now on begins a run of its own.

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decodeTimeout(decoder, keys);
   if (decoderIncomplete(decoder)) std::abort();
   keys.clear();
-  for (char b : {'\x1b', '[', '1', '5', '~'}) decodeByte(decoder, static_cast<std::uint8_t>(b), keys);
+  for (char b : {'\x1b', '[', '1', '5', '~'})
+    decodeByte(decoder, static_cast<std::uint8_t>(b), keys);
   if (keys.size() != 1 || keys[0] != PcKey{0, 63, 5}) std::abort();
   return 0;
 }

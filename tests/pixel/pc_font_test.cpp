@@ -103,8 +103,9 @@ TEST(PcFont, PlainAndCompressedFilesReadAlike) {
   const std::vector<std::uint8_t> bytes = installedFontBytes();
   ASSERT_FALSE(bytes.empty());
   const std::string plain = testing::TempDir() + "font.psf";
-  std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(plain, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   PcFont a, b;
   std::string error;
   ASSERT_TRUE(loadPsfFont(plain, a, error)) << error;

@@ -32,6 +32,7 @@ struct Case {
 }  // namespace
 
 TEST(PcKeys, TheTable) {
+  // clang-format off
   const Case cases[] = {
       {"F1", 58, none, 0, ext(59, 1)},
       {"Shift+F1", 58, shift, 0, ext(84, 1)},
@@ -99,6 +100,7 @@ TEST(PcKeys, TheTable) {
       {"a usage past the table", 400, none, 0, PcKey{}},
       {"a character code page 437 lacks", 4, none, U'ą', PcKey{}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const PcKey k = pcKeyFor(c.usage, c.mods, c.character);
     EXPECT_EQ(k, c.expected) << c.what << ": got code " << int(k.code) << " scan " << int(k.scan)
@@ -107,6 +109,7 @@ TEST(PcKeys, TheTable) {
 }
 
 TEST(PcKeys, BrowserKeyNames) {
+  // clang-format off
   const std::pair<const char*, std::uint16_t> cases[] = {
       {"KeyA", 4},       {"KeyZ", 29},          {"Digit1", 30},     {"Digit0", 39},
       {"F1", 58},        {"F12", 69},           {"Numpad1", 89},    {"Numpad0", 98},
@@ -115,6 +118,7 @@ TEST(PcKeys, BrowserKeyNames) {
       {"F13", 0},        {"F0", 0},             {"Keya", 0},        {"", 0},
       {"Fx", 0},         {"Unidentified", 0},
   };
+  // clang-format on
   for (const auto& [name, usage] : cases) EXPECT_EQ(usageForCode(name), usage) << name;
   // Through the table: what a browser reports for a few keys.
   EXPECT_EQ(pcKeyFor(usageForCode("F1"), {}), ext(59, 1));

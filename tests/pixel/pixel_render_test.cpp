@@ -25,7 +25,8 @@ std::uint32_t dot(const PixelFrame& frame, int x, int y) {
 
 // One cell's dots as text, '#' for the foreground colour, '.' for any other, one line per
 // dot row; cellWidth dots across.
-std::string cellPicture(const PixelFrame& frame, int row, int column, int cellWidth, std::uint32_t fg) {
+std::string cellPicture(const PixelFrame& frame, int row, int column, int cellWidth,
+                        std::uint32_t fg) {
   std::string s;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < cellWidth; ++x)
@@ -39,7 +40,8 @@ std::string cellPicture(const PixelFrame& frame, int row, int column, int cellWi
 std::string glyphPicture(int code, bool gapRepeats) {
   std::string s;
   for (int y = 0; y < 16; ++y) {
-    const std::uint8_t bits = font().glyphs[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)];
+    const std::uint8_t bits =
+        font().glyphs[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)];
     for (int x = 0; x < 8; ++x) s += (bits >> (7 - x)) & 1 ? '#' : '.';
     s += gapRepeats && (bits & 1) ? '#' : '.';
     s += '\n';
@@ -63,7 +65,7 @@ TEST(PixelRender, ThePaletteIsThePcs) {
   PixelCells cells = blankCells(80);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(paletteRgb(i), expected[i]) << i;
-    cells.at(0, i) = {219, static_cast<std::uint8_t>(i)};          // a full block in colour i
+    cells.at(0, i) = {219, static_cast<std::uint8_t>(i)};             // a full block in colour i
     cells.at(1, i) = {' ', static_cast<std::uint8_t>((i & 7) << 4)};  // a blank on background i
   }
   PixelFrame frame;
@@ -107,14 +109,15 @@ TEST(PixelRender, FortyColumnsDoubleEveryDotAcross) {
   EXPECT_EQ(all.width, 720);
   EXPECT_EQ(all.height, 400);
   std::string doubled;
-  for (char c : glyphPicture(15, false)) doubled += c == '\n' ? std::string("\n") : std::string(2, c);
+  for (char c : glyphPicture(15, false))
+    doubled += c == '\n' ? std::string("\n") : std::string(2, c);
   EXPECT_EQ(cellPicture(frame, 4, 39, 18, 0xFFFFFF), doubled);
 }
 
 TEST(PixelRender, BlinkingHidesTheForegroundInTheOffPhaseOnly) {
   PixelCells cells = blankCells(40);
   cells.at(12, 20) = {'8', 0x8F};  // white, blinking
-  cells.at(12, 21) = {'8', 15};  // white, steady
+  cells.at(12, 21) = {'8', 15};    // white, steady
   PixelFrame frame;
   renderCells(frame, font(), cells, true);
   const std::string shown = cellPicture(frame, 12, 20, 18, 0xFFFFFF);

@@ -37,12 +37,14 @@ PixelCells sampleCells(int columns) {
 }
 
 // The picture scaled by nearest neighbour into rect within a black image.
-std::vector<std::uint8_t> placed(const PixelFrame& frame, int width, int height, screenreader::Rect r) {
+std::vector<std::uint8_t> placed(const PixelFrame& frame, int width, int height,
+                                 screenreader::Rect r) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4, 0);
   for (int y = 0; y < r.height; ++y)
     for (int x = 0; x < r.width; ++x) {
       // Each pixel shows the dot under its centre, as a GPU samples.
-      const int sx = (2 * x + 1) * frameWidth / (2 * r.width), sy = (2 * y + 1) * frameHeight / (2 * r.height);
+      const int sx = (2 * x + 1) * frameWidth / (2 * r.width),
+                sy = (2 * y + 1) * frameHeight / (2 * r.height);
       std::memcpy(&out[(static_cast<std::size_t>(r.y + y) * width + r.x + x) * 4],
                   &frame.rgba[(static_cast<std::size_t>(sy) * frameWidth + sx) * 4], 4);
     }
@@ -56,6 +58,7 @@ TEST(ScreenReader, ReadsBackWhatWasDrawnAtEveryScale) {
     int columns, width, height;
     screenreader::Rect rect;
   };
+  // clang-format off
   const Case cases[] = {
       {40, 720, 400, {0, 0, 720, 400}},       // the picture itself
       {80, 720, 400, {0, 0, 720, 400}},
@@ -63,6 +66,7 @@ TEST(ScreenReader, ReadsBackWhatWasDrawnAtEveryScale) {
       {40, 1440, 1200, {0, 60, 1440, 1080}},  // twice 720 x 540, bars above and below
       {80, 1100, 900, {3, 37, 1080, 810}},    // off centre, given explicitly
   };
+  // clang-format on
   for (const Case& c : cases) {
     const PixelCells cells = sampleCells(c.columns);
     PixelFrame frame;
@@ -70,12 +74,15 @@ TEST(ScreenReader, ReadsBackWhatWasDrawnAtEveryScale) {
     const std::vector<std::uint8_t> rgba = placed(frame, c.width, c.height, c.rect);
     const screenreader::Image image{rgba.data(), c.width, c.height};
     const bool centred = c.rect.x * 2 + c.rect.width == c.width;
-    const screenreader::Screen s =
-        centred ? screenreader::read(image, font()) : screenreader::readAt(image, font(), c.rect, c.columns);
-    ASSERT_EQ(s.columns, c.columns) << c.width << " read at " << s.content.x << "," << s.content.y << " " << s.content.width << "x" << s.content.height << " unmatched " << s.unmatched;
+    const screenreader::Screen s = centred ? screenreader::read(image, font())
+                                           : screenreader::readAt(image, font(), c.rect, c.columns);
+    ASSERT_EQ(s.columns, c.columns)
+        << c.width << " read at " << s.content.x << "," << s.content.y << " " << s.content.width
+        << "x" << s.content.height << " unmatched " << s.unmatched;
     EXPECT_EQ(s.unmatched, 0) << c.width;
     EXPECT_EQ(s.rowText(25).substr(0, 12), "GUESS: [12 ]");
-    EXPECT_EQ(s.rowText(5), std::string(8, ' ') + "☼──────────∙" + std::string(static_cast<std::size_t>(c.columns - 20), ' '));
+    EXPECT_EQ(s.rowText(5), std::string(8, ' ') + "☼──────────∙" +
+                                std::string(static_cast<std::size_t>(c.columns - 20), ' '));
     EXPECT_EQ(s.rowText(1).substr(0, 10 * 3), "██████████");
     for (int row = 1; row <= 25; ++row)
       for (int column = 1; column <= c.columns; ++column) {
@@ -95,10 +102,11 @@ TEST(ScreenReader, ADotThatIsNoGlyphIsUnmatched) {
   PixelCells cells = sampleCells(40);
   renderCells(frame, font(), cells, true);
   // One stray dot in a blank cell, in a colour of its own.
-  std::uint8_t* p = &frame.rgba[(static_cast<std::size_t>(10 * 16 + 3) * frameWidth + 5 * 18 + 4) * 4];
+  std::uint8_t* p =
+      &frame.rgba[(static_cast<std::size_t>(10 * 16 + 3) * frameWidth + 5 * 18 + 4) * 4];
   p[0] = 0x12;
-  const screenreader::Screen s = screenreader::readAt({frame.rgba.data(), frameWidth, frameHeight}, font(),
-                                                      {0, 0, frameWidth, frameHeight}, 40);
+  const screenreader::Screen s = screenreader::readAt({frame.rgba.data(), frameWidth, frameHeight},
+                                                      font(), {0, 0, frameWidth, frameHeight}, 40);
   EXPECT_EQ(s.unmatched, 1);
   EXPECT_EQ(s.rowText(11).substr(5, 1), "?");
 }

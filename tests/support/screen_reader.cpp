@@ -15,7 +15,8 @@ using Pattern = std::array<std::uint32_t, 16>;
 Pattern glyphPattern(const PcFont& font, int code, bool doubled) {
   Pattern p{};
   for (int y = 0; y < 16; ++y) {
-    const std::uint8_t bits = font.glyphs[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)];
+    const std::uint8_t bits =
+        font.glyphs[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)];
     std::uint32_t dots = static_cast<std::uint32_t>(bits) << 1;
     if (code >= 0xC0 && code <= 0xDF && (bits & 1)) dots |= 1;
     if (doubled) {
@@ -73,7 +74,8 @@ std::string Screen::rowText(int row) const {
   std::string s;
   for (int column = 1; column <= columns; ++column) {
     const Cell& c = at(row, column);
-    appendUtf8(s, c.matched ? (c.code == 0 || c.code == 255 ? U' ' : cp437ToUnicode(c.code)) : U'?');
+    appendUtf8(s,
+               c.matched ? (c.code == 0 || c.code == 255 ? U' ' : cp437ToUnicode(c.code)) : U'?');
   }
   return s;
 }
@@ -105,8 +107,10 @@ Screen readAt(const Image& image, const PcFont& font, const Rect& content, int c
       if (colours.size() == 1) {
         backgrounds.push_back(colours[0] == 0 ? 0 : 0xFF000001u);
       } else if (colours.size() == 2) {
-        if (colours[0] == 0 || colours[1] == 0) backgrounds.push_back(0);
-        else backgrounds = colours;
+        if (colours[0] == 0 || colours[1] == 0)
+          backgrounds.push_back(0);
+        else
+          backgrounds = colours;
       }
       for (std::uint32_t bg : backgrounds) {
         Pattern p{};
@@ -158,7 +162,8 @@ Screen read(const Image& image, const PcFont& font) {
       // as blanks), both counted in 80ths of a row so that 80 columns do not win by having
       // more cells.
       int shown = 0;
-      for (int i = 0; i < columns * 25; ++i) shown += s.cells[static_cast<std::size_t>(i)].foreground >= 0;
+      for (int i = 0; i < columns * 25; ++i)
+        shown += s.cells[static_cast<std::size_t>(i)].foreground >= 0;
       const long score = static_cast<long>(columns * 25 - s.unmatched) * (80 / columns) * 4096 +
                          shown * (80 / columns);
       if (score > bestScore) {

@@ -23,9 +23,9 @@ struct Image {
 
 struct Cell {
   std::uint8_t code = ' ';
-  int foreground = -1;  // palette index; -1 when the cell shows no foreground or an unknown colour
-  int background = 0;   // palette index; -1 for an unknown colour
-  bool matched = false; // the dots are a glyph of the font
+  int foreground = -1;   // palette index; -1 when the cell shows no foreground or an unknown colour
+  int background = 0;    // palette index; -1 for an unknown colour
+  bool matched = false;  // the dots are a glyph of the font
 };
 
 struct Screen {

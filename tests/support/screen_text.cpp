@@ -31,8 +31,10 @@ bool readPng(const char* path, std::vector<std::uint8_t>& rgba, int& width, int&
 }
 
 [[noreturn]] void usage() {
-  std::fputs("usage: screen_text [--font PATH] [--rect X,Y,W,H] [--columns 40|80] [--colors] "
-             "(IMAGE.png | --raw FILE WIDTH HEIGHT)\n", stderr);
+  std::fputs(
+      "usage: screen_text [--font PATH] [--rect X,Y,W,H] [--columns 40|80] [--colors] "
+      "(IMAGE.png | --raw FILE WIDTH HEIGHT)\n",
+      stderr);
   std::exit(2);
 }
 
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
     if (a == "--font" && i + 1 < argc) {
       fontPath = argv[++i];
     } else if (a == "--rect" && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%d,%d,%d,%d", &rect.x, &rect.y, &rect.width, &rect.height) != 4) usage();
+      if (std::sscanf(argv[++i], "%d,%d,%d,%d", &rect.x, &rect.y, &rect.width, &rect.height) != 4)
+        usage();
       haveRect = true;
     } else if (a == "--columns" && i + 1 < argc) {
       columns = std::atoi(argv[++i]);
@@ -96,11 +99,12 @@ int main(int argc, char** argv) {
     }
   } else {
     screen = screenreader::read(image, font);
-    if (columns != 0 && screen.columns != columns) screen = screenreader::readAt(image, font, screen.content, columns);
+    if (columns != 0 && screen.columns != columns)
+      screen = screenreader::readAt(image, font, screen.content, columns);
   }
-  std::fprintf(stderr, "screen_text: %d columns at %d,%d %dx%d, %d cells unmatched\n", screen.columns,
-               screen.content.x, screen.content.y, screen.content.width, screen.content.height,
-               screen.unmatched);
+  std::fprintf(stderr, "screen_text: %d columns at %d,%d %dx%d, %d cells unmatched\n",
+               screen.columns, screen.content.x, screen.content.y, screen.content.width,
+               screen.content.height, screen.unmatched);
   for (int row = 1; row <= 25; ++row) {
     std::printf("%s\n", screen.rowText(row).c_str());
     if (colours) {

@@ -19,17 +19,20 @@ static void PrintTo(const PcKey& k, std::ostream* os) {
 namespace {
 
 // How a terminal numbers its function keys beyond F12.
+// clang-format off
 enum class Convention {
   Xterm,  // 12 a group: plain, Shift, Ctrl, Ctrl+Shift, Alt, Alt+Shift (kf13 is Shift+F1)
   Rxvt,   // kf11..kf20 are Shift+F1..F10 (kf11 and kf12 also F11 and F12, read as those),
           // kf21 and kf22 Shift+F11 and F12; kf23..kf44 the same 22 with Ctrl
 };
+// clang-format on
 
 struct Terminal {
   const char* name;
   Convention convention;
 };
 
+// clang-format off
 const Terminal terminals[] = {
     {"xterm", Convention::Xterm},           {"xterm-256color", Convention::Xterm},
     {"tmux-256color", Convention::Xterm},   {"screen-256color", Convention::Xterm},
@@ -43,14 +46,21 @@ const Terminal terminals[] = {
     {"mintty", Convention::Xterm},          {"ms-terminal", Convention::Xterm},
     {"iterm2", Convention::Xterm},
 };
+// clang-format on
 
 constexpr int shift = 1, ctrl = 2, alt = 4;
 
 // The PC's scan code of F1..F12 with modifiers (Alt wins over Ctrl over Shift).
 PcKey functionKey(int n, int mods) {
   const int plain = n <= 10 ? 59 + n - 1 : 133 + n - 11;
-  const int offset = n <= 10 ? ((mods & alt) ? 45 : (mods & ctrl) ? 35 : (mods & shift) ? 25 : 0)
-                             : ((mods & alt) ? 6 : (mods & ctrl) ? 4 : (mods & shift) ? 2 : 0);
+  const int offset = n <= 10 ? ((mods & alt)     ? 45
+                                : (mods & ctrl)  ? 35
+                                : (mods & shift) ? 25
+                                                 : 0)
+                             : ((mods & alt)     ? 6
+                                : (mods & ctrl)  ? 4
+                                : (mods & shift) ? 2
+                                                 : 0);
   return PcKey{0, static_cast<std::uint8_t>(plain + offset), static_cast<std::uint8_t>(n)};
 }
 
@@ -78,12 +88,14 @@ struct EditingKey {
   const char* extendedName;
   int plain, ctrlScan, altScan;
 };
+// clang-format off
 const EditingKey editingKeys[] = {
     {"kcuu1", "kUP", 72, 141, 152},  {"kcud1", "kDN", 80, 145, 160},  {"kcub1", "kLFT", 75, 115, 155},
     {"kcuf1", "kRIT", 77, 116, 157}, {"khome", "kHOM", 71, 119, 151}, {"kend", "kEND", 79, 117, 159},
     {"kpp", "kPRV", 73, 132, 153},   {"knp", "kNXT", 81, 118, 161},   {"kich1", "kIC", 82, 146, 162},
     {"kdch1", "kDC", 83, 147, 163},
 };
+// clang-format on
 
 struct Expected {
   std::string capability;
@@ -143,7 +155,8 @@ TEST(TerminfoKeys, EveryKeyCapabilityDecodesToThePcKeyItNames) {
         EXPECT_EQ(keys, std::vector<PcKey>{e.key});
       } else {  // nothing, or the keypad's 5 from a terminal that gives kbeg its bytes
         EXPECT_LE(keys.size(), 1u);
-        for (const PcKey& k : keys) EXPECT_TRUE(k == PcKey{} || k == PcKey{'5'}) << "a key that gives nothing";
+        for (const PcKey& k : keys)
+          EXPECT_TRUE(k == PcKey{} || k == PcKey{'5'}) << "a key that gives nothing";
       }
       ++checked;
     }

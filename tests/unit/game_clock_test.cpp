@@ -31,9 +31,9 @@ std::int64_t tickReading(float value) {
 
 TEST(GameClock, ReadsTheTicksTimeToTheHundredth) {
   EXPECT_EQ(clockValueAt(0), 0.0f);
-  EXPECT_EQ(clockValueAt(tickStart(1) - 1), 0.0f);  // the same value until the next tick
-  EXPECT_EQ(clockValueAt(tickStart(1)), 0.05f);     // 54.925 ms
-  EXPECT_EQ(clockValueAt(tickStart(18)), 0.98f);    // 988.6 ms, to the hundredth below
+  EXPECT_EQ(clockValueAt(tickStart(1) - 1), 0.0f);         // the same value until the next tick
+  EXPECT_EQ(clockValueAt(tickStart(1)), 0.05f);            // 54.925 ms
+  EXPECT_EQ(clockValueAt(tickStart(18)), 0.98f);           // 988.6 ms, to the hundredth below
   EXPECT_EQ(clockValueAt(tickStart(1573042)), 86399.96f);  // the last tick of the day
   EXPECT_EQ(clockValueAt(day - 1), 86399.96f);
 }
@@ -43,12 +43,14 @@ TEST(GameClock, SmallWaitsAreLostInTheSinglePrecisionEndTime) {
   struct Case {
     float start, duration;
     bool lost;
+    // clang-format off
   } cases[] = {
       {8191.99f, 0.0004f, false}, {8192.00f, 0.0004f, true},
       {65535.99f, 0.002f, false}, {65536.00f, 0.002f, true},
       {86399.90f, 0.01f, false},  {86399.90f, 0.002f, true},
       {86399.90f, 0.1f, false},
   };
+  // clang-format on
   for (const Case& k : cases) {
     const float end = k.start + k.duration;
     EXPECT_EQ(end == k.start, k.lost) << k.start << " + " << k.duration;
@@ -57,9 +59,10 @@ TEST(GameClock, SmallWaitsAreLostInTheSinglePrecisionEndTime) {
 
 TEST_F(ClockFixture, WaitsEndAtTheTickThatReachesTheEndTime) {
   struct Case {
-    float reading;      // the clock at the call, at the start of its tick
+    float reading;  // the clock at the call, at the start of its tick
     float duration;
-    int ticksWaited;    // 0: returns at once
+    int ticksWaited;  // 0: returns at once
+    // clang-format off
   } cases[] = {
       {8191.95f, 0.0004f, 1},  // the last reading below 8192: the wait is kept
       {8192.01f, 0.0004f, 0},  // from 8192 on it is lost
@@ -70,6 +73,7 @@ TEST_F(ClockFixture, WaitsEndAtTheTickThatReachesTheEndTime) {
       {0.00f, 0.1f, 2},        // 0.1 s ends at the second tick
       {35995.91f, 0.1f, 2},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.reading << " + " << k.duration);
     startAtTick(tickReading(k.reading));
@@ -101,7 +105,7 @@ TEST_F(ClockFixture, AKeyGoingDownEndsThePauseAndStaysReadable) {
   startAtTick(tickReading(35995.91f));
   const std::int64_t start = sim::host().now;
   sim::typeAt(start + 5 * sim::ms, "a");  // typed before the pause, still unread
-  sim::host().now += 10 * sim::ms;         // the pause starts later in the same tick
+  sim::host().now += 10 * sim::ms;        // the pause starts later in the same tick
   serviceKeyboard(io);
   sim::typeAt(start + 700 * sim::ms, " ");
   pauseSeconds(io, 2);
@@ -160,9 +164,11 @@ TEST_F(ClockFixture, ThePassingTickOfAReadingIsFoundAhead) {
     const float now = secondsSinceMidnight();
     for (float value : {now, now + 0.05f, now + 2.0f, now + 3.7f, 86399.96f, 86400.5f}) {
       for (bool orEqual : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "from tick " << from << ", " << value << (orEqual ? " at least" : " above"));
+        SCOPED_TRACE(testing::Message() << "from tick " << from << ", " << value
+                                        << (orEqual ? " at least" : " above"));
         std::int64_t tick = from + 1;
-        while (tick <= lastTick && !(orEqual ? clockValueAt(tickStart(tick)) >= value : clockValueAt(tickStart(tick)) > value))
+        while (tick <= lastTick && !(orEqual ? clockValueAt(tickStart(tick)) >= value
+                                             : clockValueAt(tickStart(tick)) > value))
           ++tick;
         const std::int64_t expected = (tick > lastTick ? day : tickStart(tick)) - tickStart(from);
         EXPECT_EQ(clockPassesAt(value, orEqual), expected);

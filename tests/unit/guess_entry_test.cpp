@@ -120,7 +120,8 @@ TEST(GuessEntry, ReminderNotWhileTheClockEqualsTheDeadline) {
   ASSERT_GE(setAt, 0);
   const auto reminders = tonesOf(2000, reminderSteps);
   ASSERT_EQ(reminders.size(), 1u);
-  EXPECT_EQ(reminders[0].queuedAt, tickStart(tickAt(noon + setAt) + 1) - noon) << "due at the next tick";
+  EXPECT_EQ(reminders[0].queuedAt, tickStart(tickAt(noon + setAt) + 1) - noon)
+      << "due at the next tick";
 }
 
 // Keys that no rule takes give the low tone, are drawn again and change nothing.
@@ -134,6 +135,7 @@ TEST(GuessEntry, RefusedKeys) {
     bool held = false;  // known only once the escape delay has passed
   };
   const std::string alt = simkeys::esc;
+  // clang-format off
   const Case cases[] = {
       {"Enter on an empty guess", 1, "", simkeys::enter, "  "},
       {"Enter on a part guess", 1, "1", simkeys::enter, "1 "},
@@ -161,6 +163,7 @@ TEST(GuessEntry, RefusedKeys) {
       {"\xc3\xa9 (code page 437)", 2, "4", "\xc3\xa9", "4  "},
       {"\xe2\x82\xac (not in code page 437)", 2, "4", "\xe2\x82\xac", "4  "},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Game game(c.skill);

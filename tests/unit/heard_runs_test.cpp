@@ -12,6 +12,7 @@ TEST(HeardRuns, AGapWithinTheJoinWindowIsClosedAndTheRunGoesOn) {
     const char* what;
     std::int64_t askedAt;
     bool follows;
+    // clang-format off
   } cases[] = {
       {"at the end", end, true},
       {"a nanosecond before it (rounding of step times)", end - 1, true},
@@ -19,6 +20,7 @@ TEST(HeardRuns, AGapWithinTheJoinWindowIsClosedAndTheRunGoesOn) {
       {"at the window", end + toneJoinWindowNanos, false},
       {"long after", end + 1'000'000'000, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     HeardRuns heard;
@@ -29,7 +31,9 @@ TEST(HeardRuns, AGapWithinTheJoinWindowIsClosedAndTheRunGoesOn) {
     EXPECT_EQ(second.follows, c.follows);
     EXPECT_EQ(second.start, c.follows ? end : c.askedAt);
     // The next tone is judged against the heard end, which a join has brought forward.
-    const std::int64_t heardEnd = second.start + (c.follows ? stepOffsetNanos(99) - stepOffsetNanos(66) : stepOffsetNanos(33));
+    const std::int64_t heardEnd =
+        second.start +
+        (c.follows ? stepOffsetNanos(99) - stepOffsetNanos(66) : stepOffsetNanos(33));
     const HeardTone third = hearTone(heard, heardEnd + toneJoinWindowNanos - 1, 33);
     EXPECT_TRUE(third.follows);
     EXPECT_NEAR(static_cast<double>(third.start), static_cast<double>(heardEnd), 1.0);

@@ -9,20 +9,23 @@
 
 // Shows a key in failure messages as {code,scan,functionKey}.
 static void PrintTo(const PcKey& k, std::ostream* os) {
-  *os << "{" << int(k.code) << "," << int(k.scan) << "," << int(k.functionKey) << (k.ctrlBreak ? ",break" : "") << "}";
+  *os << "{" << int(k.code) << "," << int(k.scan) << "," << int(k.functionKey)
+      << (k.ctrlBreak ? ",break" : "") << "}";
 }
 
 namespace {
 
-const std::string E = "\x1b";       // ESC
-const std::string C = "\x1b[";      // CSI
-const std::string S = "\x1bO";      // SS3
-const std::string T(1, '\xff');     // in these inputs: the escape delay runs out here
+const std::string E = "\x1b";    // ESC
+const std::string C = "\x1b[";   // CSI
+const std::string S = "\x1bO";   // SS3
+const std::string T(1, '\xff');  // in these inputs: the escape delay runs out here
 
 PcKey ch(int code) { return PcKey{static_cast<std::uint8_t>(code), 0, 0}; }
 PcKey ext(int scan) { return PcKey{0, static_cast<std::uint8_t>(scan), 0}; }
-PcKey fn(int n, int scan) { return PcKey{0, static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(n)}; }
-const PcKey nothing{};                     // a key that gives nothing
+PcKey fn(int n, int scan) {
+  return PcKey{0, static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(n)};
+}
+const PcKey nothing{};                      // a key that gives nothing
 const PcKey unknown = unknownCharacterKey;  // a character that code page 437 lacks
 
 struct Case {
@@ -32,6 +35,7 @@ struct Case {
   bool openAtEnd = false;  // the input ends inside a sequence: the keys come with the last timeout
 };
 
+// clang-format off
 const std::vector<Case> cases = {
     // One-character keys.
     {"text", "a1 Z~,", {ch('a'), ch('1'), ch(' '), ch('Z'), ch('~'), ch(',')}},
@@ -163,6 +167,7 @@ const std::vector<Case> cases = {
     {"unfinished CSI at the end", C + "1;5", {}, true},
     {"unfinished UTF-8 at the end", "\xe2\x82", {}, true},
 };
+// clang-format on
 
 TEST(KeyDecoder, DecodesTheFormsOfEachTerminal) {
   for (const Case& c : cases) {
@@ -170,8 +175,10 @@ TEST(KeyDecoder, DecodesTheFormsOfEachTerminal) {
     KeyDecoder d;
     std::vector<PcKey> keys;
     for (char b : c.input) {
-      if (b == T[0]) decodeTimeout(d, keys);
-      else decodeByte(d, static_cast<std::uint8_t>(b), keys);
+      if (b == T[0])
+        decodeTimeout(d, keys);
+      else
+        decodeByte(d, static_cast<std::uint8_t>(b), keys);
     }
     EXPECT_EQ(decoderIncomplete(d), c.openAtEnd);
     if (!c.openAtEnd) {
@@ -185,12 +192,14 @@ TEST(KeyDecoder, DecodesTheFormsOfEachTerminal) {
 
 // Bytes arrive one read at a time: every proper prefix is held, the last byte gives the key.
 TEST(KeyDecoder, HoldsASequenceUntilItsLastByte) {
+  // clang-format off
   const std::vector<std::pair<std::string, PcKey>> sequences = {
       {S + "P", fn(1, 59)},        {C + "15;5~", fn(5, 98)}, {C + "[A", fn(1, 59)},
       {E + C + "11~", fn(1, 104)}, {C + "1;3A", ext(152)},   {E + "a", ext(30)},
       {"\xc3\xa9", ch(130)},       {"\xc3\xa4", ch(132)},     {"\xc2\xa3", ch(156)},
       {"\xe2\x82\xac", unknown},   {C + "27;3;13~", ext(28)}, {C + "13;3u", ext(28)},
   };
+  // clang-format on
   for (const auto& [bytes, key] : sequences) {
     SCOPED_TRACE(bytes);
     KeyDecoder d;

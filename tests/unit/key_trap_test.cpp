@@ -50,7 +50,7 @@ TEST_F(Traps, F1AndF5BetweenTheSameChecksRunF1First) {
 TEST_F(Traps, TheOtherKeysHandlerStartsInsideARunningOne) {
   setKeyHandler(traps, 1, [this] {
     log += "(1";
-    press(5);  // F5 goes down while F1's handler runs
+    press(5);             // F5 goes down while F1's handler runs
     runKeyEvents(traps);  // the check between two of its steps
     log += ")";
   });

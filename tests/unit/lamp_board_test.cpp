@@ -10,7 +10,8 @@ TextScreen markedScreen() {
   setColumns(s, 40);
   setPrintRegion(s, 3, 25);
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 40; ++c) s.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = ScreenCell{'#', 0x42};
+    for (int c = 1; c <= 40; ++c)
+      s.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = ScreenCell{'#', 0x42};
   return s;
 }
 
@@ -30,7 +31,7 @@ TEST(LampBoard, DrawsEveryRungInItsColourAndNothingElse) {
           continue;
         }
         const int n = (21 - r) / 2;
-        std::uint8_t code = 0xc4;  // ─
+        std::uint8_t code = 0xc4;            // ─
         if (c == 9 || c == 33) code = 0xf9;  // ∙, an unlit lamp
         if (c == 20 || c == 22) code = ' ';
         if (c == 21) code = static_cast<std::uint8_t>('0' + n);

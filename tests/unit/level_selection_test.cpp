@@ -43,7 +43,8 @@ struct LevelScreen : ::testing::Test {
   static std::vector<int> markerRows() {
     std::vector<int> rows;
     for (int n = 0; n <= 8; ++n)
-      if (displayCell(boardRow(n), labelColumn + 1).attribute == blinkingWhite) rows.push_back(boardRow(n));
+      if (displayCell(boardRow(n), labelColumn + 1).attribute == blinkingWhite)
+        rows.push_back(boardRow(n));
     return rows;
   }
 };
@@ -64,7 +65,7 @@ TEST_F(LevelScreen, ShowsTheFullBoardTheSkillTheKeysAndTheMakersLines) {
     const int row = boardRow(n);
     EXPECT_EQ(sim::rowText(row, 9, 33), rung + " " + std::to_string(n) + " " + rungEnd) << n;
     for (int c = 9; c <= 33; ++c) {
-      if (c >= 20 && c <= 22 && n == 2) continue;  // the marker
+      if (c >= 20 && c <= 22 && n == 2) continue;                     // the marker
       EXPECT_EQ(displayCell(row, c).attribute, 14) << n << " " << c;  // all rungs active
     }
   }
@@ -73,7 +74,9 @@ TEST_F(LevelScreen, ShowsTheFullBoardTheSkillTheKeysAndTheMakersLines) {
   EXPECT_EQ(sim::rowText(17, 20, 22), " 2 ");
 
   const std::vector<std::pair<int, std::string>> left = {{10, "SKILL"}, {11, "  1 "}};
-  for (const auto& [row, text] : left) EXPECT_EQ(sim::rowText(row, 1, static_cast<int>(text.size())), text);
+  for (const auto& [row, text] : left)
+    EXPECT_EQ(sim::rowText(row, 1, static_cast<int>(text.size())), text);
+  // clang-format off
   const std::vector<std::pair<int, std::string>> right = {
       {10, "<F1>"}, {11, "CHANGE"}, {12, "LEVEL"}, {14, "<F5>"}, {15, "START"}, {17, "<SP>"}, {18, "QUIT"}};
   for (const auto& [row, text] : right) {
@@ -96,6 +99,7 @@ TEST_F(LevelScreen, SevenF1PressesWalkTheMarkerRoundTheRungs) {
     std::string skill;
     std::vector<int> steadyLabels;  // rungs whose label is yellow and steady
   };
+  // clang-format on
   std::vector<Seen> seen;
   for (int press = 1; press <= 7; ++press) {
     sim::typeAt(press * sim::seconds, simkeys::f1);
@@ -138,7 +142,9 @@ TEST_F(LevelScreen, WaitsWithOneRandomToneAPassSeededOnEveryVisit) {
       EXPECT_EQ(tones[i].frequency, waitingTonePitch(randomUnit(expected))) << i;
       EXPECT_EQ(tones[i].steps, 66) << i;
       if (i > 0) {
-        EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start), exactStepsNanos(66), 1.0) << i;
+        EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start), exactStepsNanos(66),
+                    1.0)
+            << i;
       }
     }
     EXPECT_EQ(markerRows(), std::vector<int>{boardRow(4)});

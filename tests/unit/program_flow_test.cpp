@@ -14,7 +14,8 @@ using simtest::displayCell;
 namespace {
 
 const std::string titleRow = std::string(16, ' ') + "ZELTRAN" + std::string(17, ' ');
-const std::string sloganRow = std::string(6, ' ') + "I AM PROGRAMMED TO BEAT YOU" + std::string(7, ' ');
+const std::string sloganRow =
+    std::string(6, ' ') + "I AM PROGRAMMED TO BEAT YOU" + std::string(7, ' ');
 
 // Whole runs of the program on the simulated host.
 struct WholeRun : ::testing::Test {
@@ -69,7 +70,8 @@ struct WholeRun : ::testing::Test {
   // A game board drawn for a skill: the rungs above the code length are blue.
   static void expectBoardForSkill(int skill) {
     for (int n = 0; n <= 8; ++n)
-      EXPECT_EQ(displayCell(boardRow(n), leftLampColumn + 1).attribute, n > skill + 1 ? 1 : 14) << n;
+      EXPECT_EQ(displayCell(boardRow(n), leftLampColumn + 1).attribute, n > skill + 1 ? 1 : 14)
+          << n;
   }
 };
 
@@ -113,7 +115,9 @@ TEST_F(WholeRun, FortyKeysTypedDuringTheTitleAreAllReadInOrderByTheLevelScreen) 
   at(sim::clockTime(1, 0, 0));  // the title takes 237 ticks; its pause starts after 160
   const std::string keys = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int i = 0; i < 39; ++i)
-    sim::typeAt(1 * sim::seconds + i * 50 * sim::ms, i == 20 ? simkeys::f1 : std::string(1, keys[static_cast<std::size_t>(i) % keys.size()]));
+    sim::typeAt(
+        1 * sim::seconds + i * 50 * sim::ms,
+        i == 20 ? simkeys::f1 : std::string(1, keys[static_cast<std::size_t>(i) % keys.size()]));
   sim::typeAt(1 * sim::seconds + 39 * 50 * sim::ms, simkeys::space);
   EXPECT_EQ(run().status, 0);
   // One key read in each pass of the level screen, after its tone: the Space in the 40th.
@@ -125,7 +129,7 @@ TEST_F(WholeRun, FortyKeysTypedDuringTheTitleAreAllReadInOrderByTheLevelScreen) 
 }
 
 TEST_F(WholeRun, GamesAgainKeepTheSkillAndTheTitleBandStaysUntilTheExit) {
-  at(sim::clockTime(20, 0, 0));  // the title ends after 2.7 s
+  at(sim::clockTime(20, 0, 0));                // the title ends after 2.7 s
   sim::typeAt(4 * sim::seconds, simkeys::f1);  // skill 2
   sim::typeAt(5 * sim::seconds, simkeys::f5);
   actions.at(5500 * sim::ms, [] { expectBoardForSkill(2); });

@@ -24,7 +24,9 @@ inline std::pair<int, int> referenceScore(const std::string& code, const std::st
 
 // The speaker's steps last 2048 periods of the PC timer's 1,193,182 Hz clock.
 // The first nanosecond of step s, counted from the player's start.
-constexpr std::int64_t stepNs(std::int64_t s) { return (s * 2048 * 1000000000 + 1193182 - 1) / 1193182; }
+constexpr std::int64_t stepNs(std::int64_t s) {
+  return (s * 2048 * 1000000000 + 1193182 - 1) / 1193182;
+}
 
 // The exact length of n steps in nanoseconds.
 constexpr double exactStepsNanos(double n) { return n * 2048.0 * 1e9 / 1193182.0; }

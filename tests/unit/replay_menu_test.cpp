@@ -42,10 +42,13 @@ struct ReplayMenu : ::testing::Test {
 TEST_F(ReplayMenu, WritesTheTwoChoicesBesideTheFinishedGame) {
   sim::typeAt(1 * sim::seconds, simkeys::f5);
   EXPECT_EQ(run(), FlowStep::NewGame);
-  const std::vector<std::string> lines = {"<F5>  ", "AGAIN ", "ROW12", "<F1>  ", "CHANGE", "LEVELS"};
+  const std::vector<std::string> lines = {"<F5>  ", "AGAIN ", "ROW12",
+                                          "<F1>  ", "CHANGE", "LEVELS"};
   for (int i = 0; i < 6; ++i) {
     const int row = 10 + i;
-    EXPECT_EQ(sim::rowText(row, 1, static_cast<int>(lines[static_cast<std::size_t>(i)].size())), lines[static_cast<std::size_t>(i)]) << row;
+    EXPECT_EQ(sim::rowText(row, 1, static_cast<int>(lines[static_cast<std::size_t>(i)].size())),
+              lines[static_cast<std::size_t>(i)])
+        << row;
     if (row != 12) {
       EXPECT_EQ(displayCell(row, 1).attribute, 14) << row;
     }
@@ -60,6 +63,7 @@ TEST_F(ReplayMenu, TheKeyHandledFirstDecidesAndF5WinsOverF1) {
     std::vector<std::string> chunks;  // all arriving between the same two checks
     FlowStep next;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{simkeys::f5}, FlowStep::NewGame},
       {{simkeys::f1}, FlowStep::LevelSelection},
@@ -67,6 +71,7 @@ TEST_F(ReplayMenu, TheKeyHandledFirstDecidesAndF5WinsOverF1) {
       {{simkeys::f5, simkeys::f1}, FlowStep::NewGame},
       {{simkeys::f1 + simkeys::f1}, FlowStep::LevelSelection},  // two presses, one event
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     for (const std::string& chunk : c.chunks) sim::typeAt(2 * sim::seconds, chunk);

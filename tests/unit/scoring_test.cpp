@@ -30,6 +30,7 @@ TEST(Scoring, CountsOfTheKnownCases) {
     int common;
     bool wins;
   };
+  // clang-format off
   const Case cases[] = {
       {"1234", "1234", 4, 4, true},  {"1234", "4321", 0, 4, false}, {"1123", "1111", 2, 2, false},
       {"123", "111", 1, 1, false},   {"112", "121", 1, 3, false},   {"1122", "2211", 0, 4, false},
@@ -37,6 +38,7 @@ TEST(Scoring, CountsOfTheKnownCases) {
       {"90817263", "90817263", 8, 8, true}, {"90817263", "36271809", 0, 8, false},
       {"11111112", "21111111", 6, 8, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const GameState g = scored(c.secret, c.guess);
     EXPECT_EQ(g.exactCount, c.exact) << c.secret << " / " << c.guess;

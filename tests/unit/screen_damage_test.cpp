@@ -55,16 +55,23 @@ struct Sequence {
     switch (pick(0, 19)) {
       case 0: setColumns(s, pick(0, 1) ? 80 : 40); return "setColumns";
       case 1: clearScreen(s); return "clearScreen";
-      case 2: case 3: setColor(s, pick(0, 31)); return "setColor";
-      case 4: case 5: moveTo(s, row(), column()); return "moveTo";
+      case 2:
+      case 3: setColor(s, pick(0, 31)); return "setColor";
+      case 4:
+      case 5: moveTo(s, row(), column()); return "moveTo";
       case 6: moveTo(s, row(), column(), pick(0, 1) == 1); return "moveTo with visibility";
       case 7: moveToColumn(s, column()); return "moveToColumn";
-      case 8: case 9: case 10: case 11: printText(s, text(), pick(0, 1) == 1); return "printText";
-      case 12: case 13:
+      case 8:
+      case 9:
+      case 10:
+      case 11: printText(s, text(), pick(0, 1) == 1); return "printText";
+      case 12:
+      case 13:
         printNumber(s, static_cast<std::int16_t>(pick(-32768, 32767)), pick(0, 1) == 1);
         return "printNumber";
       case 14: tabTo(s, pick(-3, 2 * maxColumns)); return "tabTo";
-      case 15: case 16: {
+      case 15:
+      case 16: {
         const int top = pick(1, screenRows);
         setPrintRegion(s, top, pick(top, screenRows));
         return "setPrintRegion";
@@ -86,7 +93,8 @@ struct Sequence {
     for (int r = 1; r <= screenRows; ++r)
       for (int c = 1; c <= maxColumns; ++c) {
         const ScreenCell& shown = mirror[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-        const ScreenCell& model = screen.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        const ScreenCell& model =
+            screen.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
         if (shown != model)
           return "row " + std::to_string(r) + " column " + std::to_string(c) + ": shown " +
                  std::to_string(shown.code) + "/" + std::to_string(shown.attribute) + ", model " +
@@ -106,7 +114,8 @@ TEST(ScreenDamage, AMirrorBuiltFromTheDamageAloneEqualsTheModelAfterEveryOperati
       applyDamage(q.screen, q.mirror);
       clearDamage(q.screen);
       const std::string diff = q.difference();
-      if (!diff.empty()) FAIL() << "seed " << seed << ", operation " << i << " (" << op << "): " << diff;
+      if (!diff.empty())
+        FAIL() << "seed " << seed << ", operation " << i << " (" << op << "): " << diff;
     }
   }
 }

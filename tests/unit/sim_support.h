@@ -50,7 +50,8 @@ inline const ScreenCell& displayCell(int row, int column) {
 inline std::vector<int> litRungs(int column) {
   std::vector<int> rungs;
   for (int n = 0; n <= 8; ++n)
-    if (displayCell(boardRow(n), column).code == static_cast<std::uint8_t>(litLamp)) rungs.push_back(n);
+    if (displayCell(boardRow(n), column).code == static_cast<std::uint8_t>(litLamp))
+      rungs.push_back(n);
   return rungs;
 }
 
@@ -81,8 +82,8 @@ inline std::string shownGuess() {
 // reached theirs. The game reads the input at least once per clock tick while it waits.
 struct TimedActions {
   std::vector<std::pair<std::int64_t, std::function<void()>>> pending;  // in time order
-  std::int64_t reads = 0;              // the game's reads of the input so far
-  std::int64_t readLimit = 10000000;   // more reads than this: the game spins, stop it
+  std::int64_t reads = 0;             // the game's reads of the input so far
+  std::int64_t readLimit = 10000000;  // more reads than this: the game spins, stop it
 
   void at(std::int64_t when, std::function<void()> action) {
     auto it = std::upper_bound(pending.begin(), pending.end(), when,
@@ -94,7 +95,8 @@ struct TimedActions {
   void install() {
     sim::host().nextAction = [this] { return pending.empty() ? INT64_MAX : pending.front().first; };
     sim::host().onRead = [this](sim::SimHost& h) {
-      if (++reads > readLimit) throw std::runtime_error("the game reads the input without sleeping");
+      if (++reads > readLimit)
+        throw std::runtime_error("the game reads the input without sleeping");
       while (!pending.empty() && pending.front().first <= h.now) {
         auto action = std::move(pending.front().second);
         pending.erase(pending.begin());
@@ -134,7 +136,8 @@ struct LampReadingPlayer {
   void look() {
     const int turn = shownTurn();
     const std::string line = shownGuess();
-    const bool empty = line != "?" && !line.empty() && line.find_first_not_of(' ') == std::string::npos;
+    const bool empty =
+        line != "?" && !line.empty() && line.find_first_not_of(' ') == std::string::npos;
     if (!empty) {
       acted = false;
       return;
@@ -145,7 +148,8 @@ struct LampReadingPlayer {
       newGame(static_cast<int>(line.size()));
     } else {
       const std::pair<int, int> lamps{litRung(leftLampColumn), litRung(rightLampColumn)};
-      if (lamps.first < 0 || lamps.second < 0) problems.push_back("lamps unreadable at turn " + std::to_string(turn));
+      if (lamps.first < 0 || lamps.second < 0)
+        problems.push_back("lamps unreadable at turn " + std::to_string(turn));
       results.push_back(lamps);
       lastGuessLines.push_back(sim::rowText(24, 1, 40));
       learn(guesses.back(), lamps);
@@ -186,7 +190,9 @@ struct LampReadingPlayer {
 
   void makeCandidates() {
     std::string code;
-    for (int d = 0; d < 10; ++d) code.append(static_cast<std::size_t>(counts[static_cast<std::size_t>(d)]), static_cast<char>('0' + d));
+    for (int d = 0; d < 10; ++d)
+      code.append(static_cast<std::size_t>(counts[static_cast<std::size_t>(d)]),
+                  static_cast<char>('0' + d));
     do candidates.push_back(code);
     while (std::next_permutation(code.begin(), code.end()));
     haveCandidates = true;
@@ -202,8 +208,10 @@ struct LampReadingPlayer {
   }
 
   std::string nextGuess() {
-    if (!haveCandidates) return std::string(static_cast<std::size_t>(digits), static_cast<char>('0' + nextDigit));
-    return candidates.empty() ? std::string(static_cast<std::size_t>(digits), '0') : candidates.front();
+    if (!haveCandidates)
+      return std::string(static_cast<std::size_t>(digits), static_cast<char>('0' + nextDigit));
+    return candidates.empty() ? std::string(static_cast<std::size_t>(digits), '0')
+                              : candidates.front();
   }
 };
 

@@ -24,7 +24,8 @@ std::string row(const TextScreen& s, int r) {
 // Writes a distinct letter across each row, so moved rows can be told apart.
 void fillRows(TextScreen& s) {
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= s.columns; ++c) s.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + r - 1), 7};
+    for (int c = 1; c <= s.columns; ++c)
+      s.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + r - 1), 7};
 }
 
 void expectCursor(const TextScreen& s, int r, int c) {
@@ -74,11 +75,13 @@ TEST(TextScreen, FitRule) {
     int length;
     int firstRow, firstColumn;  // where the text's first character lands
     int endRow, endColumn;      // cursor afterwards
+    // clang-format off
   } cases[] = {
       {30, 11, 10, 30, 10, 41},  // exactly fits
       {31, 11, 11, 1, 11, 12},   // does not fit: starts on the next line
       {1, 45, 10, 1, 11, 6},     // longer than a line from column 1: written, continues
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.column);
     TextScreen s = gameScreen();
@@ -95,7 +98,8 @@ TEST(TextScreen, PrintNumberTextsAndCursor) {
   struct Case {
     std::int16_t value;
     const char* text;
-  } cases[] = {{0, " 0 "}, {8, " 8 "}, {10, " 10 "}, {125, " 125 "}, {-3, "-3 "}, {-32768, "-32768 "}, {32767, " 32767 "}};
+  } cases[] = {{0, " 0 "},  {8, " 8 "},          {10, " 10 "},      {125, " 125 "},
+               {-3, "-3 "}, {-32768, "-32768 "}, {32767, " 32767 "}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);
     TextScreen s = gameScreen();
@@ -121,8 +125,9 @@ TEST(TextScreen, TabTo) {
     tabTo(s, 21);
     expectCursor(s, k.endRow, k.endColumn);
     if (k.from <= 21) {
-      EXPECT_EQ(row(s, 10).substr(0, 20), std::string(static_cast<std::size_t>(k.from - 1), 'J') +
-                                              std::string(static_cast<std::size_t>(21 - k.from), ' '));
+      EXPECT_EQ(row(s, 10).substr(0, 20),
+                std::string(static_cast<std::size_t>(k.from - 1), 'J') +
+                    std::string(static_cast<std::size_t>(21 - k.from), ' '));
       EXPECT_EQ(row(s, 10)[20], 'J');
     } else {
       EXPECT_EQ(row(s, 10), std::string(40, 'J'));
@@ -144,7 +149,9 @@ TEST(TextScreen, ClearScreenTouchesThePrintRegionAndRow25Only) {
     clearScreen(s);
     for (int r = 1; r <= 25; ++r) {
       const bool cleared = r >= k.firstCleared;
-      EXPECT_EQ(row(s, r), cleared ? std::string(40, ' ') : std::string(40, static_cast<char>('A' + r - 1))) << r;
+      EXPECT_EQ(row(s, r),
+                cleared ? std::string(40, ' ') : std::string(40, static_cast<char>('A' + r - 1)))
+          << r;
       if (cleared) {
         EXPECT_EQ(s.cells[r][1].attribute, 4) << r;
       }

@@ -82,9 +82,11 @@ TEST_F(Title, BarsAndBannersAreRevealedFromTheRightOneCharacterPerTick) {
   for (int j = 0; j < 40; ++j) {
     const std::size_t n = static_cast<std::size_t>(j + 1);  // characters shown at tick j
     EXPECT_EQ(endOfTick(j).row9, std::string(40 - n, ' ') + blockBar.substr(40 - n)) << j;
-    EXPECT_EQ(endOfTick(40 + j).row9, blockBar.substr(0, 40 - n) + companyBanner.substr(40 - n)) << j;
+    EXPECT_EQ(endOfTick(40 + j).row9, blockBar.substr(0, 40 - n) + companyBanner.substr(40 - n))
+        << j;
     EXPECT_EQ(endOfTick(80 + j).row11, std::string(40 - n, ' ') + blockBar.substr(40 - n)) << j;
-    EXPECT_EQ(endOfTick(120 + j).row11, blockBar.substr(0, 40 - n) + presentsBanner.substr(40 - n)) << j;
+    EXPECT_EQ(endOfTick(120 + j).row11, blockBar.substr(0, 40 - n) + presentsBanner.substr(40 - n))
+        << j;
   }
   // The pause of 36 ticks follows, then the first star.
   const Frame& paused = endOfTick(195);
@@ -108,6 +110,7 @@ TEST_F(Title, TheSparkleTurnsEachBannerLetterIntoAStarAndThenABlank) {
   at(sim::clockTime(1, 0, 0));
   run();
   // Each star shows for one tick, in this order, while the other letters stay.
+  // clang-format off
   const std::vector<std::pair<int, int>> order = {
       {9, 27}, {9, 13}, {9, 28},  {11, 18}, {9, 29},  {11, 24}, {9, 12},  {9, 16},  {9, 18},
       {11, 21}, {9, 30}, {11, 17}, {9, 26},  {9, 14},  {11, 19}, {11, 23}, {9, 25},  {9, 11},
@@ -155,6 +158,7 @@ TEST_F(Title, AKeyPressedInThePauseEndsItAndStaysToBeRead) {
     std::string typed;
     std::string read;  // what readKey gives afterwards
   };
+  // clang-format on
   const Case cases[] = {
       {"a letter", "x", "x"},
       {"a character beyond ASCII", "\xc3\xa9", "\x82"},

@@ -45,12 +45,12 @@ TEST_F(Speaker, DurationsGiveTheirStepCounts) {
   const struct {
     float duration;
     int steps;
-  } cases[] = {{1.0f, 33}, {2.0f, 66}, {5.0f, 165}, {10.0f, 330},
-               {0.0228f, 1},      // 22 x 0.0228 = 0.5016: n = 1
-               {0.0227f, 0},      // 0.4994: n = 0, nothing
-               {0.25f, 9},        // 5.5: ties to even, n = 6
-               {0.75f, 24},       // 16.5: ties to even, n = 16
-               {2979.0f, 65535},  // n = 65535 would give 98302 steps: limited
+  } cases[] = {{1.0f, 33},       {2.0f, 66},   {5.0f, 165},
+               {10.0f, 330},     {0.0228f, 1},  // 22 x 0.0228 = 0.5016: n = 1
+               {0.0227f, 0},                    // 0.4994: n = 0, nothing
+               {0.25f, 9},                      // 5.5: ties to even, n = 6
+               {0.75f, 24},                     // 16.5: ties to even, n = 16
+               {2979.0f, 65535},                // n = 65535 would give 98302 steps: limited
                {65535.4f, 65535}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.duration);
@@ -140,6 +140,7 @@ TEST_F(Speaker, CallsWaitForTheToneBeforeAndFollowItWithoutAGap) {
     std::int64_t callAt;
     std::int64_t returnsAt;
     std::int64_t startsAt;
+    // clang-format off
   } cases[] = {
       {"while A sounds with many steps left", stepNs(20), stepNs(66), stepNs(67)},
       {"at A's second-to-last step", stepNs(65), stepNs(66), stepNs(67)},
@@ -147,6 +148,7 @@ TEST_F(Speaker, CallsWaitForTheToneBeforeAndFollowItWithoutAGap) {
       {"after A ended: a new run", stepNs(67), stepNs(67), stepNs(67) + stepNs(1)},
       {"long after", 5 * sim::seconds, 5 * sim::seconds, 5 * sim::seconds + stepNs(1)},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();

@@ -50,8 +50,8 @@ struct Render {
 };
 
 // The first and one past the last non-zero sample from `from` on, or {-1, -1}.
-std::pair<std::int64_t, std::int64_t> soundingExtent(const std::vector<float>& y, std::int64_t from = 0,
-                                                     std::int64_t to = -1) {
+std::pair<std::int64_t, std::int64_t> soundingExtent(const std::vector<float>& y,
+                                                     std::int64_t from = 0, std::int64_t to = -1) {
   if (to < 0) to = static_cast<std::int64_t>(y.size());
   std::int64_t first = -1, last = -1;
   for (std::int64_t i = from; i < to; ++i) {
@@ -66,12 +66,14 @@ std::pair<std::int64_t, std::int64_t> soundingExtent(const std::vector<float>& y
 // The first of two zero samples in a row between two positions, or -1.
 std::int64_t zeroPairAt(const std::vector<float>& y, std::int64_t from, std::int64_t to) {
   for (std::int64_t i = from; i + 1 < to; ++i)
-    if (y[static_cast<std::size_t>(i)] == 0.0f && y[static_cast<std::size_t>(i + 1)] == 0.0f) return i;
+    if (y[static_cast<std::size_t>(i)] == 0.0f && y[static_cast<std::size_t>(i + 1)] == 0.0f)
+      return i;
   return -1;
 }
 
 // Rising zero crossings between two sample positions, interpolated to a fraction of a sample.
-std::vector<double> risingCrossings(const std::vector<float>& y, std::int64_t from, std::int64_t to) {
+std::vector<double> risingCrossings(const std::vector<float>& y, std::int64_t from,
+                                    std::int64_t to) {
   std::vector<double> c;
   for (std::int64_t i = std::max<std::int64_t>(from, 1); i < to; ++i) {
     const double a = y[static_cast<std::size_t>(i - 1)], b = y[static_cast<std::size_t>(i)];
@@ -94,7 +96,8 @@ double magnitudeAt(const std::vector<float>& y, std::int64_t from, int n, double
   double s1 = 0.0, s2 = 0.0;
   for (int k = 0; k < n; ++k) {
     const double t = 2.0 * std::numbers::pi * k / (n - 1);
-    const double window = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+    const double window =
+        0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
     const double s = window * y[static_cast<std::size_t>(from + k)] + coeff * s1 - s2;
     s2 = s1;
     s1 = s;
@@ -149,14 +152,16 @@ TEST(ToneRender, ARunPlaysItsTonesEndToEnd) {
   EXPECT_EQ(first, start);
   EXPECT_NEAR(static_cast<double>(end - start), total, 1.0);
   for (std::int64_t i = 0; i < start; ++i) ASSERT_EQ(t.out[static_cast<std::size_t>(i)], 0.0f) << i;
-  for (std::int64_t i = end; i < second; ++i) ASSERT_EQ(t.out[static_cast<std::size_t>(i)], 0.0f) << i;
+  for (std::int64_t i = end; i < second; ++i)
+    ASSERT_EQ(t.out[static_cast<std::size_t>(i)], 0.0f) << i;
   // No gap: never two zero samples in a row (an edge that falls on a sample passes through
   // zero there), and full level all through, outside the fades.
   EXPECT_EQ(zeroPairAt(t.out, start, end), -1);
   const std::int64_t fade = 100;
   for (std::int64_t i = start + fade; i + 48 < end - fade; i += 24) {
     float peak = 0;
-    for (std::int64_t k = i; k < i + 48; ++k) peak = std::max(peak, std::abs(t.out[static_cast<std::size_t>(k)]));
+    for (std::int64_t k = i; k < i + 48; ++k)
+      peak = std::max(peak, std::abs(t.out[static_cast<std::size_t>(k)]));
     ASSERT_GT(peak, 0.22f) << "a dip at " << i;
   }
 
@@ -253,7 +258,8 @@ TEST(ToneRender, CentredQuarterScaleWithSoftEdges) {
     EXPECT_LT(std::abs(t.out[static_cast<std::size_t>(end - 1)]), 0.01f);
     auto peakIn = [&](std::int64_t a, std::int64_t b) {
       float p = 0;
-      for (std::int64_t i = a; i < b; ++i) p = std::max(p, std::abs(t.out[static_cast<std::size_t>(i)]));
+      for (std::int64_t i = a; i < b; ++i)
+        p = std::max(p, std::abs(t.out[static_cast<std::size_t>(i)]));
       return p;
     };
     if (divisor == 216) {  // fast enough to see the envelope
@@ -261,7 +267,8 @@ TEST(ToneRender, CentredQuarterScaleWithSoftEdges) {
       EXPECT_GT(peakIn(first + 96, first + 150), 0.24f);
       EXPECT_LT(peakIn(end - 12, end), 0.05f);
     }
-    for (std::size_t i = static_cast<std::size_t>(end); i < t.out.size(); ++i) ASSERT_EQ(t.out[i], 0.0f);
+    for (std::size_t i = static_cast<std::size_t>(end); i < t.out.size(); ++i)
+      ASSERT_EQ(t.out[i], 0.0f);
   }
 }
 
@@ -305,7 +312,8 @@ TEST(ToneRender, ACutFadesOutAndDropsWhatWasQueued) {
   EXPECT_EQ(first, 1000);
   EXPECT_GE(end, cut);
   EXPECT_LE(end, cut + t.r->synth.fadeFrames + 1);
-  for (std::int64_t i = end; i < 20000; ++i) ASSERT_EQ(t.out[static_cast<std::size_t>(i)], 0.0f) << i;
+  for (std::int64_t i = end; i < 20000; ++i)
+    ASSERT_EQ(t.out[static_cast<std::size_t>(i)], 0.0f) << i;
   const auto [again, againEnd] = soundingExtent(t.out, 15000);
   EXPECT_EQ(again, 20000);
   EXPECT_NEAR(static_cast<double>(againEnd - again), t.samples(66), 1.0);
@@ -352,7 +360,8 @@ TEST(ToneRender, AliasesUpToTheNyquistFrequencyLieSixtyDecibelsDown) {
       if (alias > rate / 2.0) alias = rate - alias;
       // An alias on top of a real harmonic cannot be told from it.
       bool onHarmonic = false;
-      for (int h = 1; h * f0 < rate / 2.0; h += 2) onHarmonic = onHarmonic || std::abs(alias - h * f0) < 20;
+      for (int h = 1; h * f0 < rate / 2.0; h += 2)
+        onHarmonic = onHarmonic || std::abs(alias - h * f0) < 20;
       if (onHarmonic || alias < 20) continue;
       EXPECT_LT(20 * std::log10(magnitudeAt(t.out, from, n, alias) / fundamental), -60.0)
           << "harmonic " << k << " at " << alias << " Hz";

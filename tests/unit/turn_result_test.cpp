@@ -21,7 +21,7 @@ constexpr std::uint8_t yellow = 14;
 constexpr std::uint8_t blue = 1;
 constexpr std::uint8_t blinkingWhite = 0x8f;
 constexpr std::int64_t sweepToneNanos = 66LL * 2048 * 1000000000 / 1193182;  // 66 steps
-constexpr std::int64_t stepNanos = stepNs(1);  // one step, rounded up
+constexpr std::int64_t stepNanos = stepNs(1);                                // one step, rounded up
 constexpr std::int64_t tickNanos = 65536LL * 1000000000 / 1193182;
 
 struct Board {
@@ -98,12 +98,13 @@ TEST(TurnResult, SweepsOneRungPerToneWithRisingThenFallingPitch) {
     sim::host().onPresent = [&](sim::SimHost& h) {
       for (int n = 0; n <= 8; ++n) {
         const ScreenCell& right = displayCell(boardRow(n), rightLampColumn);
-        if (lit[static_cast<std::size_t>(n)] < 0 && right.code == 0x0f && displayCell(boardRow(n), leftLampColumn).code == 0x0f) {
+        if (lit[static_cast<std::size_t>(n)] < 0 && right.code == 0x0f &&
+            displayCell(boardRow(n), leftLampColumn).code == 0x0f) {
           lit[static_cast<std::size_t>(n)] = h.now;
           litColour[static_cast<std::size_t>(n)] = right.attribute;
         }
-        if (lit[static_cast<std::size_t>(n)] >= 0 && out[static_cast<std::size_t>(n)] < 0 && right.code == 0xf9 &&
-            displayCell(boardRow(n), leftLampColumn).code == 0xf9)
+        if (lit[static_cast<std::size_t>(n)] >= 0 && out[static_cast<std::size_t>(n)] < 0 &&
+            right.code == 0xf9 && displayCell(boardRow(n), leftLampColumn).code == 0xf9)
           out[static_cast<std::size_t>(n)] = h.now;
       }
     };
@@ -117,7 +118,8 @@ TEST(TurnResult, SweepsOneRungPerToneWithRisingThenFallingPitch) {
       EXPECT_EQ(tones[k].frequency, 50 * rung + 50) << k;
       EXPECT_EQ(tones[k].steps, 66) << k;
       if (k > 0) {
-        EXPECT_NEAR(tones[k].start - tones[k - 1].start, sweepToneNanos, 1) << "no gap before " << k;
+        EXPECT_NEAR(tones[k].start - tones[k - 1].start, sweepToneNanos, 1)
+            << "no gap before " << k;
       }
     }
     // The moments at which the rungs are drawn, in the order of their tones.
@@ -150,9 +152,11 @@ TEST(TurnResult, WinBlinksTheTopRungAndBeepsThirtyOneTimes) {
   EXPECT_EQ(b.g.turn, 6);
   EXPECT_EQ(sim::rowText(24, 1, 18), " LAST: [12345670] ") << "a winning turn prints no last guess";
 
-  std::string expected = "\x0f" + std::string(10, '\xc4') + " 8 " + std::string(10, '\xc4') + "\x0f";
+  std::string expected =
+      "\x0f" + std::string(10, '\xc4') + " 8 " + std::string(10, '\xc4') + "\x0f";
   EXPECT_EQ(sim::rowText(boardRow(8), 9, 33), expected);
-  for (int c = 9; c <= 33; ++c) EXPECT_EQ(displayCell(boardRow(8), c).attribute, blinkingWhite) << c;
+  for (int c = 9; c <= 33; ++c)
+    EXPECT_EQ(displayCell(boardRow(8), c).attribute, blinkingWhite) << c;
   EXPECT_EQ(litRungs(leftLampColumn), std::vector<int>{8});
   EXPECT_EQ(litRungs(rightLampColumn), std::vector<int>{8});
   EXPECT_EQ(sim::host().display.currentColor, 31);
@@ -211,7 +215,8 @@ TEST(TurnResult, ALateWakeInASweepIsHeardEndToEndWithinTheJoinWindow) {
         const ToneOutput& t = b.io.tones;
         if (woken || h.tones.size() != k || t.count == 0) return due;
         const QueuedTone& last = t.queue[static_cast<std::size_t>(t.count - 1)];
-        if (due != t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1)) return due;  // not playTone's wait
+        if (due != t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1))
+          return due;  // not playTone's wait
         woken = true;
         lateWake = due + late * sim::ms;
         return lateWake;
@@ -228,7 +233,8 @@ TEST(TurnResult, ALateWakeInASweepIsHeardEndToEndWithinTheJoinWindow) {
       const bool newPlayerRun = lateWake >= previousEnd;
       EXPECT_EQ(newPlayerRun, late >= 2);
       EXPECT_NEAR(static_cast<double>(tones[k].start),
-                  static_cast<double>(newPlayerRun ? lateWake + stepOffsetNanos(1) : previousEnd), 1.0);
+                  static_cast<double>(newPlayerRun ? lateWake + stepOffsetNanos(1) : previousEnd),
+                  1.0);
       for (std::size_t i = 1; i < tones.size(); ++i) {
         if (i == k) continue;
         EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start),
@@ -250,7 +256,9 @@ TEST(TurnResult, ALateWakeInASweepIsHeardEndToEndWithinTheJoinWindow) {
           continue;
         }
         EXPECT_NEAR(static_cast<double>(tones[i].heardStart - tones[runFirst].heardStart),
-                    static_cast<double>(stepOffsetNanos(sweepStep * static_cast<std::int64_t>(i - runFirst))), 1.0);
+                    static_cast<double>(
+                        stepOffsetNanos(sweepStep * static_cast<std::int64_t>(i - runFirst))),
+                    1.0);
       }
     }
   }

@@ -39,7 +39,8 @@ void expectWon(const Outcome& o) {
   const std::string rung = "\x0f" + std::string(10, '\xc4') + " " + std::to_string(n) + " " +
                            std::string(10, '\xc4') + "\x0f";
   EXPECT_EQ(sim::rowText(boardRow(n), 9, 33), rung);
-  for (int c = 9; c <= 33; ++c) EXPECT_EQ(simtest::displayCell(boardRow(n), c).attribute, 0x8f) << c;
+  for (int c = 9; c <= 33; ++c)
+    EXPECT_EQ(simtest::displayCell(boardRow(n), c).attribute, 0x8f) << c;
 
   const auto& tones = sim::host().tones;
   const std::size_t sweeps = 18 * p.guesses.size();

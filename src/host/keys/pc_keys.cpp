@@ -15,6 +15,7 @@ struct TypingKey {
   std::uint8_t altScan;
   std::uint16_t ctrl;
 };
+// clang-format off
 constexpr TypingKey typingKeys[] = {
     // 4..29: A..Z
     {'a', 'A', 30, 0}, {'b', 'B', 48, 0}, {'c', 'C', 46, 0}, {'d', 'D', 32, 0},
@@ -35,6 +36,7 @@ constexpr TypingKey typingKeys[] = {
     {'\\', '|', 43, 28}, {'\\', '|', 43, 28}, {';', ':', 39, 0}, {'\'', '"', 40, 0},
     {'`', '~', 41, 0}, {',', '<', 51, 0}, {'.', '>', 52, 0}, {'/', '?', 53, 0},
 };
+// clang-format on
 
 // Scan codes plain, with Shift, with Ctrl, with Alt (Alt wins over Ctrl over Shift).
 struct ScanCodes {
@@ -42,18 +44,22 @@ struct ScanCodes {
 };
 
 // F1..F12, usages 58..69.
+// clang-format off
 constexpr ScanCodes functionKeys[] = {
     {59, 84, 94, 104}, {60, 85, 95, 105},  {61, 86, 96, 106},   {62, 87, 97, 107},
     {63, 88, 98, 108}, {64, 89, 99, 109},  {65, 90, 100, 110},  {66, 91, 101, 111},
     {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
 };
+// clang-format on
 
 // Insert, Home, Page Up, Delete, End, Page Down, Right, Left, Down, Up: usages 73..82.
+// clang-format off
 constexpr ScanCodes editKeys[] = {
     {82, 82, 146, 162}, {71, 71, 119, 151}, {73, 73, 132, 153}, {83, 83, 147, 163},
     {79, 79, 117, 159}, {81, 81, 118, 161}, {77, 77, 116, 157}, {75, 75, 115, 155},
     {80, 80, 145, 160}, {72, 72, 141, 152},
 };
+// clang-format on
 
 // The keypad's 1..9, 0 and '.' (usages 89..99): the character with Num Lock, otherwise the
 // editing key it is marked with (an index into editKeys; -1 for 5, which then gives nothing).
@@ -94,7 +100,8 @@ PcKey typingKey(std::uint16_t usage, Modifiers m, char32_t character) {
 }  // namespace
 
 PcKey pcKeyFor(std::uint16_t usage, Modifiers m, char32_t character) {
-  if ((usage >= 4 && usage <= 39) || (usage >= 44 && usage <= 56)) return typingKey(usage, m, character);
+  if ((usage >= 4 && usage <= 39) || (usage >= 44 && usage <= 56))
+    return typingKey(usage, m, character);
   if (usage >= 58 && usage <= 69)
     return scanKey(functionKeys[usage - 58], m, static_cast<std::uint8_t>(usage - 57));
   if (usage >= 73 && usage <= 82) return scanKey(editKeys[usage - 73], m);
@@ -125,8 +132,7 @@ PcKey pcKeyFor(std::uint16_t usage, Modifiers m, char32_t character) {
     case 100:  // the key between left Shift and Z on non-US keyboards
       if (m.alt || m.ctrl) return nothing;
       return charKey(character ? unicodeToCp437(character) : (m.shift ? '|' : '\\'));
-    default:
-      return nothing;
+    default: return nothing;
   }
 }
 
@@ -149,6 +155,7 @@ std::uint16_t usageForCode(std::string_view code) {
     std::string_view name;
     std::uint16_t usage;
   };
+  // clang-format off
   static constexpr Named named[] = {
       {"Enter", 40},        {"Escape", 41},        {"Backspace", 42},     {"Tab", 43},
       {"Space", 44},        {"Minus", 45},         {"Equal", 46},         {"BracketLeft", 47},
@@ -163,6 +170,7 @@ std::uint16_t usageForCode(std::string_view code) {
       {"ControlLeft", 224}, {"ShiftLeft", 225},    {"AltLeft", 226},      {"MetaLeft", 227},
       {"ControlRight", 228}, {"ShiftRight", 229},  {"AltRight", 230},     {"MetaRight", 231},
   };
+  // clang-format on
   for (const Named& n : named)
     if (n.name == code) return n.usage;
   return 0;

@@ -4,10 +4,12 @@
 
 namespace {
 
+// clang-format off
 constexpr std::uint32_t palette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
+// clang-format on
 
 void putDot(std::uint8_t* p, std::uint32_t rgb) {
   p[0] = static_cast<std::uint8_t>(rgb >> 16);
@@ -34,7 +36,8 @@ void drawCell(PixelFrame& frame, const PcFont& font, int columns, int row, int c
   const int x0 = column * cellDots * scale;
   for (int y = 0; y < glyphHeight; ++y) {
     const std::uint16_t dots = hidden ? 0 : rowDots(font, cell.code, y);
-    std::uint8_t* p = frame.rgba.data() + (static_cast<std::size_t>(row * glyphHeight + y) * frameWidth + x0) * 4;
+    std::uint8_t* p =
+        frame.rgba.data() + (static_cast<std::size_t>(row * glyphHeight + y) * frameWidth + x0) * 4;
     for (int x = 0; x < cellDots; ++x) {
       const std::uint32_t rgb = (dots >> (cellDots - 1 - x)) & 1 ? fg : bg;
       for (int s = 0; s < scale; ++s, p += 4) putDot(p, rgb);
@@ -60,7 +63,8 @@ struct Bounds {
 
 std::uint32_t paletteRgb(int index) { return palette[index & 0x0F]; }
 
-DirtyRect renderCells(PixelFrame& frame, const PcFont& font, const PixelCells& cells, bool blinkOn) {
+DirtyRect renderCells(PixelFrame& frame, const PcFont& font, const PixelCells& cells,
+                      bool blinkOn) {
   const int columns = cells.columns == 40 ? 40 : 80;
   const bool all = !frame.valid || frame.drawn.columns != columns;
   const bool phaseChanged = frame.blinkOn != blinkOn;
@@ -70,8 +74,8 @@ DirtyRect renderCells(PixelFrame& frame, const PcFont& font, const PixelCells& c
     for (int column = 0; column < columns; ++column) {
       const std::size_t i = static_cast<std::size_t>(row * columns + column);
       const PixelCell cell = cells.cells[i];
-      const bool changed = all || frame.drawn.cells[i] != cell ||
-                           (phaseChanged && (cell.attribute & 0x80));
+      const bool changed =
+          all || frame.drawn.cells[i] != cell || (phaseChanged && (cell.attribute & 0x80));
       if (!changed) continue;
       drawCell(frame, font, columns, row, column, cell, blinkOn);
       frame.drawn.cells[i] = cell;

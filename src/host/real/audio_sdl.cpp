@@ -42,7 +42,7 @@ namespace {
 constexpr int wantedRate = 48000;
 constexpr int wantedFrames = 480;  // 10 ms
 constexpr std::int64_t nanosPerSecond = 1000000000;
-constexpr std::int64_t leadMarginNanos = 2'000'000;  // for a callback that comes a little late
+constexpr std::int64_t leadMarginNanos = 2'000'000;     // for a callback that comes a little late
 constexpr std::int64_t idleCloseNanos = 1'000'000'000;  // silence after which the device closes
 constexpr auto idleCheck = std::chrono::milliseconds(250);
 
@@ -76,7 +76,9 @@ struct EventRing {
     head.store(h + 1, std::memory_order_release);
     return true;
   }
-  bool empty() const { return head.load(std::memory_order_acquire) == tail.load(std::memory_order_acquire); }
+  bool empty() const {
+    return head.load(std::memory_order_acquire) == tail.load(std::memory_order_acquire);
+  }
 };
 
 struct Device {
@@ -88,11 +90,11 @@ struct Device {
   bool wakeRequested = false;  // a tone came while the device was closed
   bool ownerDone = false;
 
-  std::atomic<bool> ready{false};     // a device was opened: the game may hand tones over
-  std::atomic<bool> awake{false};     // open now, the callback taking what is handed over
-  std::atomic<bool> closing{false};   // about to close: the callback takes nothing more
-  std::atomic<bool> fadeNow{false};   // stopping: fade out at once, whatever the clock says
-  std::atomic<bool> quiet{true};      // the callback's output is zeros from here on
+  std::atomic<bool> ready{false};         // a device was opened: the game may hand tones over
+  std::atomic<bool> awake{false};         // open now, the callback taking what is handed over
+  std::atomic<bool> closing{false};       // about to close: the callback takes nothing more
+  std::atomic<bool> fadeNow{false};       // stopping: fade out at once, whatever the clock says
+  std::atomic<bool> quiet{true};          // the callback's output is zeros from here on
   std::atomic<std::int64_t> lastBusy{0};  // when the callback last found anything to play
   std::atomic<std::uint64_t> callbacks{0};
   EventRing events;
@@ -192,10 +194,12 @@ SDL_AudioDeviceID openDevice(Device& d) {
   d.rate = have.freq;
   d.bufferFrames = have.samples;
   initToneRenderer(d.renderer, d.rate);
-  const std::int64_t bufferNanos = static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate;
-  const std::int64_t lookaheadNanos = static_cast<std::int64_t>(toneLookahead) * nanosPerSecond / d.rate;
-  d.leadNanos = toneJoinWindowNanos + bufferNanos + static_cast<std::int64_t>(toneFadeSeconds * 1e9) +
-                lookaheadNanos + leadMarginNanos;
+  const std::int64_t bufferNanos =
+      static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate;
+  const std::int64_t lookaheadNanos =
+      static_cast<std::int64_t>(toneLookahead) * nanosPerSecond / d.rate;
+  d.leadNanos = toneJoinWindowNanos + bufferNanos +
+                static_cast<std::int64_t>(toneFadeSeconds * 1e9) + lookaheadNanos + leadMarginNanos;
   d.fadeDone = false;
   d.quiet.store(true, std::memory_order_release);
   d.lastBusy.store(host::monotonicNanos(), std::memory_order_release);
@@ -209,7 +213,8 @@ SDL_AudioDeviceID openDevice(Device& d) {
 // Returns true when it closed.
 bool closeIfIdle(Device& d, SDL_AudioDeviceID id) {
   if (!d.quiet.load(std::memory_order_acquire)) return false;
-  if (host::monotonicNanos() - d.lastBusy.load(std::memory_order_acquire) < idleCloseNanos) return false;
+  if (host::monotonicNanos() - d.lastBusy.load(std::memory_order_acquire) < idleCloseNanos)
+    return false;
   SDL_LockAudioDevice(id);  // the callback is not running meanwhile
   // Marked closed before the ring is looked at, and the game's thread looks at the mark after
   // handing a tone over: one of the two sees the other, so no tone is left unplayed.
@@ -243,7 +248,8 @@ void ownDevice(std::shared_ptr<Device> keep) {
   silenceAlsa();
 
   SDL_AudioDeviceID id = 0;
-  if (!stopRequested(d) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && !stopRequested(d)) id = openDevice(d);
+  if (!stopRequested(d) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && !stopRequested(d))
+    id = openDevice(d);
   if (id != 0) d.ready.store(true, std::memory_order_release);
 
   if (id == 0) {
@@ -283,7 +289,8 @@ void ownDevice(std::shared_ptr<Device> keep) {
     const std::uint64_t seen = d.callbacks.load(std::memory_order_acquire);
     if (!d.quiet.load(std::memory_order_acquire)) {
       awaitCallback(std::chrono::milliseconds(100), [&] {
-        return d.callbacks.load(std::memory_order_acquire) > seen + 1 && d.quiet.load(std::memory_order_acquire);
+        return d.callbacks.load(std::memory_order_acquire) > seen + 1 &&
+               d.quiet.load(std::memory_order_acquire);
       });
       const std::uint64_t faded = d.callbacks.load(std::memory_order_acquire);
       awaitCallback(std::chrono::milliseconds(60),

@@ -69,8 +69,8 @@ struct Display {
   int reportedRows = 24;  // and as the terminal reports it, perhaps larger
   int reportedWidth = 80;
   Frame frame;
-  int blinking = 0;          // blinking cells with a visible glyph in the frame
-  bool blinkOn = true;       // the phase last drawn
+  int blinking = 0;     // blinking cells with a visible glyph in the frame
+  bool blinkOn = true;  // the phase last drawn
   std::int64_t blinkOrigin = 0;
   bool cursorShown = false;  // what curs_set was last given
   bool utf8 = true;          // the terminal decodes UTF-8; else only ASCII bytes are written
@@ -84,7 +84,8 @@ struct Display {
 Display display;
 
 // The xterm 256-colour palette entries nearest to the PC's 16 colours; 16 is black.
-constexpr short xterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+constexpr short xterm256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                240, 63, 83, 87, 203, 207, 227, 231};
 constexpr short xterm256Black = 16;
 // How long the encoding probe waits for the terminal's answer.
 constexpr int probeMillis = 150;
@@ -176,7 +177,8 @@ std::int64_t monotonicMillis() {
 // Finds a cursor position report (ESC [ row ; column R) in the bytes; on success gives its
 // column and takes it out of the bytes.
 bool takePositionReport(std::string& bytes, int& column) {
-  for (std::size_t start = bytes.find('\x1b'); start != std::string::npos; start = bytes.find('\x1b', start + 1)) {
+  for (std::size_t start = bytes.find('\x1b'); start != std::string::npos;
+       start = bytes.find('\x1b', start + 1)) {
     std::size_t i = start + 1;
     if (i >= bytes.size() || bytes[i] != '[') continue;
     int numbers[2] = {0, 0};
@@ -271,11 +273,23 @@ void chooseLocale(bool utf8) {
 wchar_t asciiStandIn(std::uint8_t code) {
   switch (code) {
     case 15: return L'*';
-    case 196: case 205: return L'-';
-    case 179: case 186: return L'|';
-    case 219: case 176: case 177: case 178: case 220: case 221: case 222: case 223: return L'#';
-    case 249: case 250: case 7: return L'.';
-    case 0: case 255: return L' ';
+    case 196:
+    case 205: return L'-';
+    case 179:
+    case 186: return L'|';
+    case 219:
+    case 176:
+    case 177:
+    case 178:
+    case 220:
+    case 221:
+    case 222:
+    case 223: return L'#';
+    case 249:
+    case 250:
+    case 7: return L'.';
+    case 0:
+    case 255: return L' ';
     default: break;
   }
   if (code >= 180 && code <= 218) return L'+';
@@ -294,6 +308,7 @@ struct LineDrawing {
   char letter;
   bool bold;
 };
+// clang-format off
 constexpr LineDrawing lineDrawing[] = {
     {15, '`', true},  {196, 'q', false}, {219, '0', false}, {249, '~', false}, {250, '~', false},
     {179, 'x', false}, {218, 'l', false}, {191, 'k', false}, {192, 'm', false}, {217, 'j', false},
@@ -301,6 +316,7 @@ constexpr LineDrawing lineDrawing[] = {
     {176, 'a', false}, {177, 'a', false}, {178, 'a', false}, {248, 'f', false}, {241, 'g', false},
     {243, 'y', false}, {242, 'z', false}, {227, '{', false}, {156, '}', false},
 };
+// clang-format on
 
 // Needs the terminal description (the alternate set's map) loaded.
 void fillGlyphs() {
@@ -400,23 +416,31 @@ bool queryTerminalSize() {
   return ok;
 }
 
-bool tooLarge() { return display.reportedRows > display.rows || display.reportedWidth > display.width; }
-int neededWidth() { return display.frame.columns < neededColumns ? display.frame.columns : neededColumns; }
+bool tooLarge() {
+  return display.reportedRows > display.rows || display.reportedWidth > display.width;
+}
+int neededWidth() {
+  return display.frame.columns < neededColumns ? display.frame.columns : neededColumns;
+}
 // A terminal of 24 rows shows rows 2 to 25 of the screen: row 1 holds only the title word,
 // which goes into the terminal's title instead.
 bool shortScreen() { return display.rows == screenRows - 1 && display.width >= neededWidth(); }
 bool fits() {
-  return !tooLarge() && display.width >= neededWidth() && (display.rows >= screenRows || shortScreen());
+  return !tooLarge() && display.width >= neededWidth() &&
+         (display.rows >= screenRows || shortScreen());
 }
 int firstRow() { return shortScreen() ? 2 : 1; }
 int top() { return shortScreen() ? -1 : (display.rows - screenRows) / 2; }
-int left() { return display.width > display.frame.columns ? (display.width - display.frame.columns) / 2 : 0; }
+int left() {
+  return display.width > display.frame.columns ? (display.width - display.frame.columns) / 2 : 0;
+}
 
 // The terminal types that take xterm's title sequences (and its title stack).
 bool xtermTitles() {
   const char* name = termname();
   if (name == nullptr) return false;
-  for (const char* prefix : {"xterm", "rxvt", "alacritty", "kitty", "foot", "st-", "vte", "gnome", "konsole", "putty", "mlterm", "tmux", "screen"})
+  for (const char* prefix : {"xterm", "rxvt", "alacritty", "kitty", "foot", "st-", "vte", "gnome",
+                             "konsole", "putty", "mlterm", "tmux", "screen"})
     if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
   return false;
 }
@@ -427,8 +451,9 @@ void showTitle() {
   if (display.titleShown) return;
   const char* toStatus = tigetstr("tsl");
   const char* fromStatus = tigetstr("fsl");
-  const bool statusLine = tigetflag("hs") > 0 && toStatus != nullptr && toStatus != reinterpret_cast<char*>(-1) &&
-                          fromStatus != nullptr && fromStatus != reinterpret_cast<char*>(-1);
+  const bool statusLine = tigetflag("hs") > 0 && toStatus != nullptr &&
+                          toStatus != reinterpret_cast<char*>(-1) && fromStatus != nullptr &&
+                          fromStatus != reinterpret_cast<char*>(-1);
   if (xtermTitles()) {
     putp("\x1b[22;2t");
     putp("\x1b]2;ZELTRAN\x07");
@@ -489,10 +514,13 @@ void drawBlinkingCells() {
 // that fits the terminal, broken over lines where it must.
 void drawNotice() {
   std::string need = std::to_string(neededColumns) + "x" + std::to_string(screenRows);
-  if (tooLarge()) need += " to " + std::to_string(largestColumns) + "x" + std::to_string(largestRows);
-  const std::string now = tooLarge()
-                              ? std::to_string(display.reportedWidth) + "x" + std::to_string(display.reportedRows)
-                              : std::to_string(display.width) + "x" + std::to_string(display.rows);
+  if (tooLarge())
+    need += " to " + std::to_string(largestColumns) + "x" + std::to_string(largestRows);
+  const std::string now =
+      tooLarge()
+          ? std::to_string(display.reportedWidth) + "x" + std::to_string(display.reportedRows)
+          : std::to_string(display.width) + "x" + std::to_string(display.rows);
+  // clang-format off
   const std::vector<std::vector<std::string>> wordings = {
       {"ZELTRAN needs " + need + " - now " + now},
       {"ZELTRAN needs " + need, "now " + now},
@@ -503,15 +531,18 @@ void drawNotice() {
       {need, now},
       {need},
   };
+  // clang-format on
   for (const auto& lines : wordings) {
     if (static_cast<int>(lines.size()) > display.rows) continue;
     bool narrow = true;
-    for (const std::string& line : lines) narrow = narrow && static_cast<int>(line.size()) <= display.width;
+    for (const std::string& line : lines)
+      narrow = narrow && static_cast<int>(line.size()) <= display.width;
     if (!narrow) continue;
     const int first = (display.rows - static_cast<int>(lines.size())) / 2;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const int length = static_cast<int>(lines[i].size());
-      mvwaddnstr(stdscr, first + static_cast<int>(i), (display.width - length) / 2, lines[i].c_str(), length);
+      mvwaddnstr(stdscr, first + static_cast<int>(i), (display.width - length) / 2,
+                 lines[i].c_str(), length);
     }
     return;
   }
@@ -525,7 +556,9 @@ void placeCursor() {
   }
   leaveok(stdscr, show ? FALSE : TRUE);
   if (show && display.frame.cursorRow >= firstRow()) {
-    const int column = display.frame.cursorColumn > display.frame.columns ? display.frame.columns : display.frame.cursorColumn;
+    const int column = display.frame.cursorColumn > display.frame.columns
+                           ? display.frame.columns
+                           : display.frame.cursorColumn;
     wmove(stdscr, top() + display.frame.cursorRow - 1, left() + column - 1);
   }
 }
@@ -559,7 +592,8 @@ void armEmergency() {
 void setInputModes() {
   termios t;
   if (tcgetattr(STDIN_FILENO, &t) != 0) return;
-  t.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | PARMRK | BRKINT);
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | PARMRK | BRKINT);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
@@ -593,7 +627,8 @@ bool open(std::string& error) {
     type = "xterm-256color";
     found = lookUp(type, lookupErrno);
     if (found == Lookup::Unknown) {
-      error = "unknown terminal type '" + termName + "' and no description of xterm-256color to use instead";
+      error = "unknown terminal type '" + termName +
+              "' and no description of xterm-256color to use instead";
       return false;
     }
   }
@@ -636,7 +671,8 @@ bool open(std::string& error) {
     const int e = errno != 0 ? errno : ENOMEM;
     close();
     error = "the terminal is too large: cannot set up a screen of " +
-            std::to_string(display.reportedWidth) + "x" + std::to_string(display.reportedRows) + ": " + strerror(e);
+            std::to_string(display.reportedWidth) + "x" + std::to_string(display.reportedRows) +
+            ": " + strerror(e);
     return false;
   }
   display.frame = Frame{};

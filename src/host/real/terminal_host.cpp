@@ -127,7 +127,8 @@ void sleepUntil(std::int64_t deadline) {
   if (deadline == host::noDeadline) return;
   const std::int64_t now = host::monotonicNanos();
   if (deadline <= now) return;
-  const timespec ts{static_cast<time_t>((deadline - now) / 1000000000), static_cast<long>((deadline - now) % 1000000000)};
+  const timespec ts{static_cast<time_t>((deadline - now) / 1000000000),
+                    static_cast<long>((deadline - now) % 1000000000)};
   nanosleep(&ts, nullptr);
 }
 
@@ -152,11 +153,13 @@ void waitOnTerminal(std::int64_t deadline) {
       expireEscapeDelay(keys, now);
       if (!keys.ready.empty()) return;
     }
-    const std::int64_t wake = std::min({deadline, termdisplay::nextBlinkToggle(now), escapeDeadline(keys)});
+    const std::int64_t wake =
+        std::min({deadline, termdisplay::nextBlinkToggle(now), escapeDeadline(keys)});
     timeval tv{};
     timeval* timeout = nullptr;
     if (wake != host::noDeadline) {
-      const std::int64_t micros = (wake - now + 999) / 1000;  // rounded up: no early wake to spin on
+      const std::int64_t micros =
+          (wake - now + 999) / 1000;  // rounded up: no early wake to spin on
       tv.tv_sec = static_cast<time_t>(micros / 1000000);
       tv.tv_usec = static_cast<suseconds_t>(micros % 1000000);
       timeout = &tv;
@@ -165,7 +168,8 @@ void waitOnTerminal(std::int64_t deadline) {
     FD_ZERO(&readable);
     FD_SET(STDIN_FILENO, &readable);
     FD_SET(wakeFd, &readable);
-    const int ready = select(std::max(STDIN_FILENO, wakeFd) + 1, &readable, nullptr, nullptr, timeout);
+    const int ready =
+        select(std::max(STDIN_FILENO, wakeFd) + 1, &readable, nullptr, nullptr, timeout);
     if (ready < 0) {
       if (errno == EINTR) {
         serviceSignals();

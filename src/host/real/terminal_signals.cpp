@@ -20,8 +20,8 @@ namespace {
 // the program: each is a request to end, acted on like SIGTERM. The real-time signals are
 // added at install.
 const int terminationSignals[] = {
-    SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGINT,    SIGPIPE, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -50,7 +50,7 @@ volatile sig_atomic_t termination = 0;
 volatile sig_atomic_t stopNoted = 0;
 volatile sig_atomic_t continueNoted = 0;
 volatile sig_atomic_t resizeNoted = 0;
-volatile sig_atomic_t writing = 0;     // depth of OutputSections
+volatile sig_atomic_t writing = 0;  // depth of OutputSections
 volatile sig_atomic_t givenBack = 0;
 
 // What the handlers restore; written before `armed` is set, read only while it is.

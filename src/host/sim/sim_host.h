@@ -19,7 +19,8 @@ inline constexpr std::int64_t seconds = 1000000000;
 
 // A time of day in nanoseconds since midnight.
 constexpr std::int64_t clockTime(int h, int m, double s) {
-  return (static_cast<std::int64_t>(h) * 3600 + m * 60) * seconds + static_cast<std::int64_t>(s * 1e9);
+  return (static_cast<std::int64_t>(h) * 3600 + m * 60) * seconds +
+         static_cast<std::int64_t>(s * 1e9);
 }
 
 struct ToneRecord {
@@ -39,17 +40,17 @@ struct InputChunk {
 };
 
 struct SimHost {
-  std::int64_t now = 0;              // virtual monotonic time, ns
-  std::int64_t timeOfDayAtStart = 0; // time of day at now == 0, ns since midnight
-  std::deque<InputChunk> script;     // input still to arrive, in time order
-  std::deque<std::string> arrived;   // input that has arrived and not been read
-  TerminalKeys keys;                 // the arrived input decoded
-  std::vector<ToneRecord> tones;     // every tone queued, in order
+  std::int64_t now = 0;                // virtual monotonic time, ns
+  std::int64_t timeOfDayAtStart = 0;   // time of day at now == 0, ns since midnight
+  std::deque<InputChunk> script;       // input still to arrive, in time order
+  std::deque<std::string> arrived;     // input that has arrived and not been read
+  TerminalKeys keys;                   // the arrived input decoded
+  std::vector<ToneRecord> tones;       // every tone queued, in order
   std::vector<std::int64_t> silences;  // times at which the speaker was cut off
-  HeardRuns heard;                   // for the tone log's heard placement
-  TextScreen display;                // what the display shows (cells, width, cursor)
+  HeardRuns heard;                     // for the tone log's heard placement
+  TextScreen display;                  // what the display shows (cells, width, cursor)
   int presents = 0;
-  int suspends = 0;                  // Ctrl+Z presses
+  int suspends = 0;                             // Ctrl+Z presses
   std::int64_t timeLimit = 4 * 3600 * seconds;  // a run that sleeps past this is stuck
   std::function<void(SimHost&)> onPresent;      // called after each screen update
   std::function<void(SimHost&)> onRead;         // called before each read of the input

@@ -37,11 +37,11 @@ struct Window {
   PcFont font;
   PixelCells cells;
   PixelFrame frame;
-  bool blinkingShown = false;      // a blinking cell with a visible glyph is on the screen
+  bool blinkingShown = false;  // a blinking cell with a visible glyph is on the screen
   std::int64_t blinkOrigin = 0;
   bool audioStarted = false;
-  bool closeRequested = false;     // the window's close button
-  std::deque<PcKey> keys;          // went down, not yet read
+  bool closeRequested = false;  // the window's close button
+  std::deque<PcKey> keys;       // went down, not yet read
 };
 
 Window w;
@@ -117,7 +117,8 @@ void draw(std::int64_t now) {
   const DirtyRect r = renderCells(w.frame, w.font, w.cells, phaseAt(now));
   if (r.empty()) return;
   const SDL_Rect rect{r.x, r.y, r.width, r.height};
-  SDL_UpdateTexture(w.texture, &rect, w.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
+  SDL_UpdateTexture(w.texture, &rect,
+                    w.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
                     frameWidth * 4);
   // The window shows first with its first frame, not as an empty black box before it.
   if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
@@ -153,7 +154,8 @@ void keyDown(const SDL_KeyboardEvent& e) {
   // what Shift makes of it.
   const SDL_Keycode k = SDL_GetKeyFromScancode(e.keysym.scancode);
   char32_t character = 0;
-  if ((k >= 'a' && k <= 'z') || (k >= 0xC0 && k < 0x250 && !m.shift)) character = static_cast<char32_t>(k);
+  if ((k >= 'a' && k <= 'z') || (k >= 0xC0 && k < 0x250 && !m.shift))
+    character = static_cast<char32_t>(k);
   if (w.keys.size() < keyQueueLimit) w.keys.push_back(pckeys::pcKeyFor(usage, m, character));
 }
 
@@ -179,11 +181,8 @@ void handle(const SDL_Event& e) {
         draw(host::monotonicNanos());
       }
       break;
-    case SDL_KEYDOWN:
-      keyDown(e.key);
-      break;
-    default:
-      break;
+    case SDL_KEYDOWN: keyDown(e.key); break;
+    default: break;
   }
 }
 
@@ -225,7 +224,8 @@ bool open(const std::string& fontPath, std::string& error) {
   // Without a desktop to show it on, SDL would fall back to drivers that show nothing.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if ((!driver || !*driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    error = "no display to open a window on (DISPLAY is not set); play in a terminal with --terminal";
+    error =
+        "no display to open a window on (DISPLAY is not set); play in a terminal with --terminal";
     return false;
   }
   installSignals();
@@ -240,8 +240,9 @@ bool open(const std::string& fontPath, std::string& error) {
   }
   int width, height;
   initialSize(width, height);
-  w.window = SDL_CreateWindow("ZELTRAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  w.window =
+      SDL_CreateWindow("ZELTRAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   // No vsync: a present must not hold the game's timed steps for up to a frame.
   if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer)
@@ -338,7 +339,8 @@ void present(TextScreen& screen) {
   bool blinking = false;
   for (int row = 1; row <= screenRows; ++row)
     for (int column = 1; column <= screen.columns; ++column) {
-      const ScreenCell& c = screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      const ScreenCell& c =
+          screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
       w.cells.at(row - 1, column - 1) = PixelCell{c.code, c.attribute};
       if (c.attribute & 0x80) {
         for (std::uint8_t bits : w.font.glyphs[c.code]) blinking = blinking || bits != 0;
