@@ -28,6 +28,7 @@
 #include "host/heard_runs.h"
 #include "host/host.h"
 #include "host/real/audio.h"
+#include "../tests/support/soundings.h"
 
 extern char** environ;
 
@@ -54,30 +55,8 @@ void stopLoad(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-struct Stretch {
-  std::int64_t first, end;
-};
-
-std::vector<Stretch> stretches(const std::vector<float>& y) {
-  std::vector<Stretch> found;
-  std::int64_t zeros = 1 << 30;
-  for (std::int64_t i = 0; i < static_cast<std::int64_t>(y.size()); ++i) {
-    if (y[static_cast<std::size_t>(i)] == 0.0f) {
-      ++zeros;
-      continue;
-    }
-    if (zeros >= 480 || found.empty()) {
-      found.push_back({i, i + 1});
-    } else {
-      found.back().end = i + 1;
-    }
-    zeros = 0;
-  }
-  return found;
-}
-
 // Millisecond windows inside a stretch (away from its fades) whose peak is below full level.
-int dips(const std::vector<float>& y, const Stretch& s) {
+int dips(const std::vector<float>& y, const Sounding& s) {
   int n = 0;
   bool inDip = false;
   for (std::int64_t i = s.first + 100; i + 48 < s.end - 100; i += 24) {
@@ -143,10 +122,10 @@ int main(int argc, char** argv) {
   tap.close();
 
   const std::vector<float> y = tap.copy();
-  const std::vector<Stretch> found = stretches(y);
+  const std::vector<Sounding> found = soundings(y);
   const double expected = tonesPerSweep * 66 * 2048.0 * rate / 1193182.0;
   int breaks = 0, wrongLength = 0, dipCount = 0;
-  for (const Stretch& s : found) {
+  for (const Sounding& s : found) {
     const int d = dips(y, s);
     dipCount += d;
     if (std::abs(static_cast<double>(s.end - s.first) - expected) > 2.0) ++wrongLength;

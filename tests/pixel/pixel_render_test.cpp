@@ -4,18 +4,9 @@
 #include <string>
 
 #include "host/pixel/pixel_render.h"
+#include "installed_font.h"
 
 namespace {
-
-const PcFont& font() {
-  static PcFont f;
-  static const bool loaded = [] {
-    std::string error;
-    return loadPsfFont(defaultFontPath, f, error);
-  }();
-  EXPECT_TRUE(loaded);
-  return f;
-}
 
 std::uint32_t dot(const PixelFrame& frame, int x, int y) {
   const std::uint8_t* p = frame.rgba.data() + (static_cast<std::size_t>(y) * frameWidth + x) * 4;

@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "host/pixel/pixel_render.h"
+#include "installed_font.h"
 #include "screen_reader.h"
 
 namespace {
-
-const PcFont& font() {
-  static PcFont f;
-  static const bool loaded = [] {
-    std::string error;
-    return loadPsfFont(defaultFontPath, f, error);
-  }();
-  EXPECT_TRUE(loaded);
-  return f;
-}
 
 // A lamp board row, a title bar and some text, in several colours.
 PixelCells sampleCells(int columns) {

@@ -19,6 +19,7 @@
 
 #include "host/host.h"
 #include "host/real/audio.h"
+#include "../support/soundings.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ bool await(Condition done) {
   return true;
 }
 
-bool awaitDevice() {
-  return await([] { return audio::deviceOpen(); });
-}
-
-struct Extent {
-  std::int64_t first, end;
-};
-
-std::vector<Extent> soundings(const std::vector<float>& y);
 
 // SDL's disk driver writing to a fresh file.
 struct DiskDevice {
@@ -86,31 +78,12 @@ struct DiskDevice {
   // Soundings in the file so far that have ended: followed by 10 ms of exact zeros.
   std::size_t endedSoundings() const {
     const std::vector<float> y = samples();
-    const std::vector<Extent> s = soundings(y);
+    const std::vector<Sounding> s = soundings(y);
     std::size_t n = s.size();
     if (n > 0 && static_cast<std::int64_t>(y.size()) - s.back().end < 480) --n;
     return n;
   }
 };
-
-// Stretches of sound separated by at least 10 ms of exact zeros.
-std::vector<Extent> soundings(const std::vector<float>& y) {
-  std::vector<Extent> found;
-  std::int64_t zeros = 1 << 30;
-  for (std::int64_t i = 0; i < static_cast<std::int64_t>(y.size()); ++i) {
-    if (y[static_cast<std::size_t>(i)] == 0.0f) {
-      ++zeros;
-      continue;
-    }
-    if (zeros >= 480 || found.empty()) {
-      found.push_back({i, i + 1});
-    } else {
-      found.back().end = i + 1;
-    }
-    zeros = 0;
-  }
-  return found;
-}
 
 double measuredPitch(const std::vector<float>& y, double from, double to) {
   std::vector<double> c;
@@ -127,6 +100,15 @@ bool twoZerosInARow(const std::vector<float>& y, std::int64_t from, std::int64_t
     if (y[static_cast<std::size_t>(i)] == 0.0f && y[static_cast<std::size_t>(i + 1)] == 0.0f)
       return true;
   return false;
+}
+
+// Starts the audio device on the disk driver's file and waits for it to open.
+::testing::AssertionResult startOn(const DiskDevice& disk) {
+  if (!disk.made) return ::testing::AssertionFailure() << "no file for the disk driver";
+  audio::start();
+  if (await([] { return audio::deviceOpen(); })) return ::testing::AssertionSuccess();
+  audio::stop();
+  return ::testing::AssertionFailure() << "SDL's disk audio driver did not open";
 }
 
 }  // namespace
@@ -149,12 +131,7 @@ TEST(DiskAudio, WithoutADeviceNothingWaits) {
 
 TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   DiskDevice disk;
-  ASSERT_TRUE(disk.made);
-  audio::start();
-  if (!awaitDevice()) {
-    audio::stop();
-    FAIL() << "SDL's disk audio driver did not open";
-  }
+  ASSERT_TRUE(startOn(disk));
 
   // A run of three and a tone that the game starts anew 5 ms after the run's end (its caller
   // woke late), handed over together, well before they are due: heard end to end. Each next
@@ -188,11 +165,11 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
 
   const std::vector<float> y = disk.samples();
   ASSERT_GT(y.size(), static_cast<std::size_t>(rate / 2));
-  const std::vector<Extent> s = soundings(y);
+  const std::vector<Sounding> s = soundings(y);
   ASSERT_EQ(s.size(), 3u);
 
   // The run with the late tone: its whole length to the sample, no gap, each tone at its pitch.
-  const Extent& a = s[0];
+  const Sounding& a = s[0];
   EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(264 + 33), 1.0);
   EXPECT_FALSE(twoZerosInARow(y, a.first, a.end));
   double at = static_cast<double>(a.first);
@@ -205,7 +182,7 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   EXPECT_NEAR(measuredPitch(y, at + 100, at + stepSamples(33) - 100) / pitchOf(1193), 1.0, 0.005);
 
   // The run of its own: its length, its pitch.
-  const Extent& b = s[1];
+  const Sounding& b = s[1];
   EXPECT_NEAR(static_cast<double>(b.end - b.first), stepSamples(33), 1.0);
   EXPECT_NEAR(measuredPitch(y, static_cast<double>(b.first + 50), static_cast<double>(b.end - 50)) /
                   pitchOf(2386),
@@ -213,7 +190,7 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
 
   // The cut-off tone: at its pitch, ending in a fade, and shorter than its full length when
   // the cut came well before its end (it always does, unless this thread slept 400 ms too long).
-  const Extent& c = s[2];
+  const Sounding& c = s[2];
   EXPECT_NEAR(
       measuredPitch(y, static_cast<double>(c.first + 100), static_cast<double>(c.end - 100)) /
           pitchOf(2711),
@@ -235,12 +212,7 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
 // a soft start, with the run it begins.
 TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
   DiskDevice disk;
-  ASSERT_TRUE(disk.made);
-  audio::start();
-  if (!awaitDevice()) {
-    audio::stop();
-    FAIL() << "SDL's disk audio driver did not open";
-  }
+  ASSERT_TRUE(startOn(disk));
   ASSERT_TRUE(await([] { return !audio::deviceAwake(); }))
       << "the device never closed in the silence";
 
@@ -254,9 +226,9 @@ TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
 
   // The disk driver starts its file afresh each time the device opens: what follows the wake.
   const std::vector<float> y = disk.samples();
-  const std::vector<Extent> s = soundings(y);
+  const std::vector<Sounding> s = soundings(y);
   ASSERT_FALSE(s.empty());
-  const Extent& a = s.back();
+  const Sounding& a = s.back();
   EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(99), 1.0);
   EXPECT_FALSE(twoZerosInARow(y, a.first, a.end));
   EXPECT_LT(std::abs(y[static_cast<std::size_t>(a.first)]), 0.01f);  // faded in: no click

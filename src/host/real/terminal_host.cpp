@@ -266,20 +266,8 @@ int finish(const ProgramExit& outcome) {
 }
 
 int run(const char* name, ProgramExit (*body)()) {
-  std::string error;
-  if (!open(error)) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 1;
-  }
-  ProgramExit outcome;
-  try {
-    outcome = body();
-  } catch (const std::exception& e) {
-    close();
-    std::fprintf(stderr, "%s: %s\n", name, e.what());
-    return 1;
-  }
-  return finish(outcome);
+  return runOnHost(
+      name, [](std::string& error) { return open(error); }, close, finish, body);
 }
 
 }  // namespace realhost

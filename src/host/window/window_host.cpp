@@ -287,20 +287,8 @@ int finish(const ProgramExit& outcome) {
 }
 
 int run(const char* name, const std::string& fontPath, ProgramExit (*body)()) {
-  std::string error;
-  if (!open(fontPath, error)) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 1;
-  }
-  ProgramExit outcome;
-  try {
-    outcome = body();
-  } catch (const std::exception& e) {
-    close();
-    std::fprintf(stderr, "%s: %s\n", name, e.what());
-    return 1;
-  }
-  return finish(outcome);
+  return runOnHost(
+      name, [&](std::string& error) { return open(fontPath, error); }, close, finish, body);
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
