@@ -14,36 +14,38 @@
 
 namespace {
 
+// The frame's texts: where, in which colour.
+struct Label {
+  int row, column;
+  ScreenColor color;
+  const char* text;
+};
+
+// clang-format off
+constexpr Label labels[] = {
+    {1, 1, 14, "KEY ECHO"},
+    {3, 1, 7, "GLYPHS \x0f\xc4\xdb\xf9"},  // sun, line, block, bullet
+    {4, 1, 4, "RED"},
+    {4, 5, 1, "BLUE"},
+    {5, 1, 31, "BLINK"},
+    {5, 7, 7, "STEADY"},
+    {6, 1, 14, "LAMPS \x0f \xf9"},  // lit, unlit, in a rung's yellow
+    {25, 40, 7, "#"},                // the bottom right corner
+};
+// clang-format on
+
 void drawFrame(Console& io) {
   TextScreen& s = io.screen;
   setColumns(s, 40);
   clearScreen(s);
-  setColor(s, 14);
-  moveTo(s, 1, 1);
-  printText(s, "KEY ECHO", false);
   setColor(s, 7);
   moveTo(s, 2, 1);
   printText(s, "PID " + std::to_string(getpid()), false);
-  moveTo(s, 3, 1);
-  printText(s, "GLYPHS \x0f\xc4\xdb\xf9", false);  // sun, line, block, bullet
-  setColor(s, 4);
-  moveTo(s, 4, 1);
-  printText(s, "RED", false);
-  setColor(s, 1);
-  moveTo(s, 4, 5);
-  printText(s, "BLUE", false);
-  setColor(s, 31);
-  moveTo(s, 5, 1);
-  printText(s, "BLINK", false);
-  setColor(s, 7);
-  moveTo(s, 5, 7);
-  printText(s, "STEADY", false);
-  setColor(s, 14);
-  moveTo(s, 6, 1);
-  printText(s, "LAMPS \x0f \xf9", false);  // lit, unlit, in a rung's yellow
-  setColor(s, 7);
-  moveTo(s, 25, 40);
-  printText(s, "#", false);  // the bottom right corner
+  for (const Label& l : labels) {  // in order: the corner last, when all the rest stands
+    setColor(s, l.color);
+    moveTo(s, l.row, l.column);
+    printText(s, l.text, false);
+  }
   setPrintRegion(s, 8, 24);
 }
 
