@@ -221,15 +221,21 @@ zt_program_pid() {
   done
 }
 
+# Waits until a file has something in it (a shell's note, a program's report).
+zt_wait_file() {
+  local file=$1 what=$2 end=$((SECONDS + ZT_TIMEOUT))
+  until [ -s "$file" ]; do
+    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+
 # Waits for the program's end and checks that the terminal is as it was: exit status as
 # expected, the shell's screen back (the line before the run still shown), the alternate
 # screen left, the cursor shown, and the same terminal settings.
 zt_expect_restored() {
-  local status=$1 what=$2 end=$((SECONDS + ZT_TIMEOUT)) got
-  until [ -s "$ZT_TMP/status" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: timed out waiting for the program's end"
-    sleep 0.05
-  done
+  local status=$1 what=$2 got
+  zt_wait_file "$ZT_TMP/status" "$what: the program's end"
   got=$(cat "$ZT_TMP/status")
   [ "$got" = "$status" ] || zt_fail "$what: expected exit status $status, got $got"
   zt_wait_for "^EXIT $status\$" "$what: the shell's line after the end"

@@ -27,11 +27,7 @@ for case in "${cases[@]}"; do
     zt_wait_for 'ZELTRAN needs' "$what: the size notice"
   fi
   zt_keys "$key"
-  end=$((SECONDS + ZT_TIMEOUT))
-  until [ -s "$ZT_TMP/status" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: timed out waiting for the program's end"
-    sleep 0.05
-  done
+  zt_wait_file "$ZT_TMP/status" "$what: the program's end"
   [ "$(cat "$ZT_TMP/status")" = 0 ] || zt_fail "$what: exit status $(cat "$ZT_TMP/status")"
   zt_wait_for '^EXIT 0$' "$what: the shell's line after the end"
   cmp -s "$ZT_TMP/stty.before" "$ZT_TMP/stty.after" || zt_fail "$what: terminal settings changed"

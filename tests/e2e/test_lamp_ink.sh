@@ -14,11 +14,7 @@ Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3> "$ZT_TMP/display" 2> /de
 XVFB_PID=$!
 XTERM_PID=
 trap 'status=$?; kill $XTERM_PID $XVFB_PID 2> /dev/null; (exit $status); zt_cleanup' EXIT
-end=$((SECONDS + ZT_TIMEOUT))
-until [ -s "$ZT_TMP/display" ]; do
-  [ "$SECONDS" -lt "$end" ] || zt_fail "Xvfb did not start"
-  sleep 0.1
-done
+zt_wait_file "$ZT_TMP/display" "Xvfb to start"
 export DISPLAY=:$(cat "$ZT_TMP/display")
 
 # Shows key_echo in xterm (locale, UTF-8 switch, font), waits until its frame stands still on

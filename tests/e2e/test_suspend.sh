@@ -12,11 +12,7 @@ expect_stopped() {
   zt_wait_format '#{alternate_on}' 0
   [ "$(zt_pane_format '#{cursor_flag}')" = 1 ] || zt_fail "$what: cursor hidden while stopped"
   zt_type "stty -g > '$ZT_TMP/stty.stopped'"
-  end=$((SECONDS + ZT_TIMEOUT))
-  until [ -s "$ZT_TMP/stty.stopped" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$what: no terminal settings while stopped"
-    sleep 0.05
-  done
+  zt_wait_file "$ZT_TMP/stty.stopped" "$what: the terminal settings while stopped"
   cmp -s "$ZT_TMP/stty.before" "$ZT_TMP/stty.stopped" || zt_fail "$what: terminal settings differ while stopped"
   rm -f "$ZT_TMP/stty.stopped"
 }

@@ -105,6 +105,31 @@ double magnitudeAt(const std::vector<float>& y, std::int64_t from, int n, double
   return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2));
 }
 
+// Where a frequency above half the sample rate folds back to.
+double folded(double hz) {
+  const double f = std::fmod(hz, static_cast<double>(rate));
+  return f > rate / 2.0 ? rate - f : f;
+}
+
+// A tone of 330 steps rendered alone, and the level of a frequency in its steady middle
+// relative to its fundamental, in dB.
+struct SteadyTone {
+  static constexpr int n = 16384;
+  double f0;
+  Render t;
+  std::int64_t from = 0;
+  double fundamental = 0;
+  explicit SteadyTone(std::uint16_t divisor) : f0(pitchOf(divisor)) {
+    t.run(100, {{330, divisor}});
+    t.to(30000);
+    from = 100 + (static_cast<std::int64_t>(t.samples(330)) - n) / 2;
+    fundamental = magnitudeAt(t.out, from, n, f0);
+  }
+  double levelDb(double hz) const {
+    return 20 * std::log10(magnitudeAt(t.out, from, n, hz) / fundamental);
+  }
+};
+
 }  // namespace
 
 // Single-tone runs of the game's lengths and a spread of pitches: each begins at its sample,
@@ -275,22 +300,15 @@ TEST(ToneRender, CentredQuarterScaleWithSoftEdges) {
 // The highest pitch the game plays, 5524 Hz: every harmonic above half the sample rate folds
 // back to some frequency below it; each such alias must be 50 dB below the fundamental.
 TEST(ToneRender, AliasesOfAHighPitchLieFiftyDecibelsDown) {
-  const std::uint16_t divisor = 216;
-  const double f0 = pitchOf(divisor);
-  Render t;
-  t.run(100, {{330, divisor}});
-  t.to(30000);
-  const int n = 16384;
-  const std::int64_t from = 100 + (static_cast<std::int64_t>(t.samples(330)) - n) / 2;
-  const double fundamental = magnitudeAt(t.out, from, n, f0);
-  ASSERT_GT(fundamental, 0.0);
+  const SteadyTone tone(216);
+  const double f0 = tone.f0;
+  ASSERT_GT(tone.fundamental, 0.0);
   double worst = -300;
   for (int k = 5; k <= 199; k += 2) {  // odd harmonics; the 3rd (16.6 kHz) is real
-    double alias = std::fmod(k * f0, static_cast<double>(rate));
-    if (alias > rate / 2.0) alias = rate - alias;
+    const double alias = folded(k * f0);
     // Skip an alias that lands on the fundamental or the 3rd harmonic (none does at 48 kHz).
     if (std::abs(alias - f0) < 20 || std::abs(alias - 3 * f0) < 20) continue;
-    const double db = 20 * std::log10(magnitudeAt(t.out, from, n, alias) / fundamental);
+    const double db = tone.levelDb(alias);
     worst = std::max(worst, db);
     EXPECT_LT(db, -50.0) << "harmonic " << k << " at " << alias << " Hz";
   }
@@ -346,25 +364,18 @@ TEST(ToneRender, ASilentToneKeepsItsTimeInTheRun) {
 TEST(ToneRender, AliasesUpToTheNyquistFrequencyLieSixtyDecibelsDown) {
   for (std::uint16_t divisor : {216, 219, 248, 300, 397, 596, 795}) {
     SCOPED_TRACE(divisor);
-    const double f0 = pitchOf(divisor);
-    Render t;
-    t.run(100, {{330, divisor}});
-    t.to(30000);
-    const int n = 16384;
-    const std::int64_t from = 100 + (static_cast<std::int64_t>(t.samples(330)) - n) / 2;
-    const double fundamental = magnitudeAt(t.out, from, n, f0);
-    ASSERT_GT(fundamental, 0.0);
+    const SteadyTone tone(divisor);
+    const double f0 = tone.f0;
+    ASSERT_GT(tone.fundamental, 0.0);
     for (int k = 3; k * f0 < 8 * rate; k += 2) {
       if (k * f0 < rate / 2.0) continue;  // a real harmonic
-      double alias = std::fmod(k * f0, static_cast<double>(rate));
-      if (alias > rate / 2.0) alias = rate - alias;
+      const double alias = folded(k * f0);
       // An alias on top of a real harmonic cannot be told from it.
       bool onHarmonic = false;
       for (int h = 1; h * f0 < rate / 2.0; h += 2)
         onHarmonic = onHarmonic || std::abs(alias - h * f0) < 20;
       if (onHarmonic || alias < 20) continue;
-      EXPECT_LT(20 * std::log10(magnitudeAt(t.out, from, n, alias) / fundamental), -60.0)
-          << "harmonic " << k << " at " << alias << " Hz";
+      EXPECT_LT(tone.levelDb(alias), -60.0) << "harmonic " << k << " at " << alias << " Hz";
     }
   }
 }
