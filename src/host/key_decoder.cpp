@@ -519,19 +519,9 @@ void decodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& out) {
 }
 
 std::uint8_t cp437FromUnicode(char32_t c) {
-  // The characters a national keyboard types: the upper half of the code page, and the
-  // paragraph and section signs among the glyphs of the control codes.
-  static const auto table = [] {
-    std::array<std::pair<char32_t, std::uint8_t>, 130> t{};
-    std::size_t k = 0;
-    for (int code = 128; code < 256; ++code)
-      t[k++] = {cp437ToUnicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code)};
-    t[k++] = {cp437ToUnicode(20), 20};
-    t[k++] = {cp437ToUnicode(21), 21};
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  const auto it =
-      std::lower_bound(table.begin(), table.end(), std::pair<char32_t, std::uint8_t>{c, 0});
-  return it != table.end() && it->first == c ? it->second : 0;
+  // The characters a national keyboard types: the upper half of the code page (255 is the
+  // no-break space), and the paragraph and section signs among the glyphs of the control codes.
+  if (c == 0x00A0) return 255;
+  const int code = unicodeToCp437(c);
+  return code >= 128 || code == 20 || code == 21 ? static_cast<std::uint8_t>(code) : 0;
 }

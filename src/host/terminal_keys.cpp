@@ -9,33 +9,37 @@ namespace {
 constexpr std::uint8_t ctrlC = 3;
 constexpr std::uint8_t ctrlZ = 26;
 
-void moveDecoded(TerminalKeys& k) {
-  for (const PcKey& key : k.decoded) {
-    if (key.code == ctrlZ) {
-      ++k.suspendRequests;
-    } else if (key.code == ctrlC) {
-      PcKey ctrlBreak;
-      ctrlBreak.ctrlBreak = true;
-      k.ready.push_back(ctrlBreak);
-    } else {
-      k.ready.push_back(key);
+// The keys decoded since `first`: Ctrl+Z is a request to suspend, not a key; Ctrl+C is the
+// PC's Ctrl+Break.
+void settleDecoded(TerminalKeys& k, std::size_t first) {
+  const auto begin = k.ready.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = std::remove_if(begin, k.ready.end(), [&k](const PcKey& key) {
+    if (key.code != ctrlZ) return false;
+    ++k.suspendRequests;
+    return true;
+  });
+  k.ready.erase(end, k.ready.end());
+  for (auto it = k.ready.begin() + static_cast<std::ptrdiff_t>(first); it != k.ready.end(); ++it)
+    if (it->code == ctrlC) {
+      *it = PcKey{};
+      it->ctrlBreak = true;
     }
-  }
-  k.decoded.clear();
 }
 
 }  // namespace
 
 void feedBytes(TerminalKeys& k, const std::uint8_t* bytes, std::size_t count, std::int64_t now) {
-  for (std::size_t i = 0; i < count; ++i) decodeByte(k.decoder, bytes[i], k.decoded);
-  moveDecoded(k);
+  const std::size_t first = k.ready.size();
+  for (std::size_t i = 0; i < count; ++i) decodeByte(k.decoder, bytes[i], k.ready);
+  settleDecoded(k, first);
   if (count > 0 && decoderIncomplete(k.decoder)) k.heldSince = now;
 }
 
 void expireEscapeDelay(TerminalKeys& k, std::int64_t now) {
   if (!decoderIncomplete(k.decoder) || now - k.heldSince < escapeDelayNanos) return;
-  decodeTimeout(k.decoder, k.decoded);
-  moveDecoded(k);
+  const std::size_t first = k.ready.size();
+  decodeTimeout(k.decoder, k.ready);
+  settleDecoded(k, first);
 }
 
 std::int64_t escapeDeadline(const TerminalKeys& k) {

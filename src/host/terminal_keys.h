@@ -21,7 +21,6 @@ struct TerminalKeys {
   std::int64_t heldSince = 0;  // when the last byte came, while a sequence is incomplete
   std::vector<PcKey> ready;    // decoded and not yet read, oldest first
   int suspendRequests = 0;     // Ctrl+Z presses not yet acted on: they are not keys
-  std::vector<PcKey> decoded;  // scratch
 };
 
 // Decodes one read's bytes, arrived at the monotonic time now. Ctrl+C becomes Ctrl+Break;

@@ -17,24 +17,22 @@
 
 #include "console/text_screen.h"
 #include "host/browser/browser_host.h"
+#include "host/blink.h"
 #include "host/host.h"
 #include "host/keys/pc_keys.h"
 #include "host/pc_key.h"
 #include "host/pixel/pc_font.h"
 #include "host/pixel/pixel_render.h"
-#include "host/real/terminal_display.h"
 
 namespace {
 
-using termdisplay::blinkPhaseNanos;  // the PC's rate, as the terminal blinks
 
 PcFont font;
 bool fontLoaded = false;
 PixelFrame frame;
 PixelCells shown;
 int blinkingCells = 0;
-bool blinkOn = true;
-std::int64_t blinkOrigin = 0;
+BlinkClock blink;
 
 // The deadline of the last wait, when it ended by its deadline rather than by a key: how late
 // the page woke the game shows in the tone it queues next.
@@ -102,9 +100,9 @@ EM_JS(void, jsEnded, (int status, const char* message), {
 
 namespace {
 
-std::int64_t nextBlinkToggle(std::int64_t now) {
+std::int64_t nextToggle(std::int64_t now) {
   if (blinkingCells == 0 || !frame.valid) return host::noDeadline;
-  return blinkOrigin + ((now - blinkOrigin) / blinkPhaseNanos + 1) * blinkPhaseNanos;
+  return nextBlinkToggle(blink, now);
 }
 
 void paint(bool phase) {
@@ -114,10 +112,8 @@ void paint(bool phase) {
 
 // Repaints the blinking cells when their phase has changed.
 void updateBlink(std::int64_t now) {
-  const bool phase = ((now - blinkOrigin) / blinkPhaseNanos) % 2 == 0;
-  if (phase == blinkOn) return;
-  blinkOn = phase;
-  if (blinkingCells > 0) paint(blinkOn);
+  const bool phase = blinkShownAt(blink, now);
+  if (blinkingCells > 0 && frame.valid && phase != frame.blinkOn) paint(phase);
 }
 
 }  // namespace
@@ -154,7 +150,7 @@ void waitUntil(std::int64_t deadline) {
       lastDeadline = deadline;
       return;
     }
-    const std::int64_t wake = std::min(deadline, nextBlinkToggle(now));
+    const std::int64_t wake = std::min(deadline, nextToggle(now));
     // Timers count whole milliseconds. While a tone sounds, the game's next tone must be
     // queued within the last step of this one, so the delay is rounded down and the last
     // fraction is one more short timer; otherwise it is rounded up, one timer per wait.
@@ -175,13 +171,8 @@ void present(TextScreen& screen) {
     }
   }
   const std::int64_t now = monotonicNanos();
-  if (!frame.valid) {
-    blinkOrigin = now;
-    blinkOn = true;
-  } else {
-    blinkOn = ((now - blinkOrigin) / blinkPhaseNanos) % 2 == 0;
-  }
-  paint(blinkOn);
+  if (!frame.valid) blink.origin = now;
+  paint(blinkShownAt(blink, now));
   clearDamage(screen);
 }
 

@@ -35,6 +35,7 @@
 #include "host/heard_runs.h"
 #include "host/host.h"
 #include "host/real/audio.h"
+#include "host/real/terminal_signals.h"
 #include "host/tone_render.h"
 
 namespace {
@@ -346,7 +347,7 @@ void start() {
   // (the kernel kills without calling it when such a signal is blocked).
   sigset_t all, previous;
   sigfillset(&all);
-  for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fatal);
+  for (int fatal : termsig::fatalSignals) sigdelset(&all, fatal);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
     d->owner = std::thread(ownDevice, d);

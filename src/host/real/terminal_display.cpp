@@ -27,7 +27,8 @@
 #undef lines
 
 #include "console/text_screen.h"
-#include "host/real/cp437.h"
+#include "host/blink.h"
+#include "host/cp437.h"
 #include "host/real/terminal_signals.h"
 
 namespace termdisplay {
@@ -71,7 +72,7 @@ struct Display {
   Frame frame;
   int blinking = 0;     // blinking cells with a visible glyph in the frame
   bool blinkOn = true;  // the phase last drawn
-  std::int64_t blinkOrigin = 0;
+  BlinkClock blink;
   bool cursorShown = false;  // what curs_set was last given
   bool utf8 = true;          // the terminal decodes UTF-8; else only ASCII bytes are written
   bool titleShown = false;   // the terminal's title says the game's name (24-row mode)
@@ -487,7 +488,7 @@ void countBlinking() {
   display.blinking = n;
 }
 
-bool phaseAt(std::int64_t now) { return ((now - display.blinkOrigin) / blinkPhaseNanos) % 2 == 0; }
+bool phaseAt(std::int64_t now) { return blinkShownAt(display.blink, now); }
 
 void drawCell(int row, int column) {
   const ScreenCell& cell = display.frame.cells[row][column];
@@ -711,7 +712,7 @@ void present(TextScreen& s, std::int64_t now) {
     clearDamage(s);
     return;
   }
-  if (!display.frame.valid) display.blinkOrigin = now;
+  if (!display.frame.valid) display.blink.origin = now;
   Frame& f = display.frame;
   const ScreenDamage changed = applyDamage(s, f.cells, s.columns != f.columns || !f.valid);
   const bool whole = changed.whole;
@@ -743,8 +744,7 @@ void present(TextScreen& s, std::int64_t now) {
 
 std::int64_t nextBlinkToggle(std::int64_t now) {
   if (!display.screen || !display.frame.valid || display.blinking == 0 || !fits()) return INT64_MAX;
-  const std::int64_t phases = (now - display.blinkOrigin) / blinkPhaseNanos;
-  return display.blinkOrigin + (phases + 1) * blinkPhaseNanos;
+  return ::nextBlinkToggle(display.blink, now);
 }
 
 void updateBlink(std::int64_t now) {

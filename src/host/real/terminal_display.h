@@ -10,9 +10,6 @@ struct TextScreen;
 
 namespace termdisplay {
 
-// The blink rate of the PC's text mode: each phase lasts 16 frames at 70 Hz.
-inline constexpr std::int64_t blinkPhaseNanos = 228'571'429;
-
 // Takes the terminal: asks it whether it decodes UTF-8 (a short wait at most), then locale,
 // terminal description, modes, colours. On failure the terminal is as it was and error says
 // why.

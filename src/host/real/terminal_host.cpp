@@ -256,18 +256,11 @@ int finish(const ProgramExit& outcome) {
     sig = termsig::pendingTermination();
     status = 128 + sig;
   }
-  if (outcome.message) std::printf("%s\n", outcome.message);
-  std::fflush(stdout);
-  if (sig != 0) {
-    signal(sig, SIG_DFL);
-    raise(sig);
-  }
-  return status;
+  return endProcess(outcome.message, sig, status);
 }
 
 int run(const char* name, ProgramExit (*body)()) {
-  return runOnHost(
-      name, [](std::string& error) { return open(error); }, close, finish, body);
+  return runOnHost(name, open, close, finish, body);
 }
 
 }  // namespace realhost

@@ -26,9 +26,6 @@ const int terminationSignals[] = {
     SIGSTKFLT,
 #endif
 };
-// Faults (and traps raised by an instruction or a refused system call): the program cannot go
-// on from where it was.
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int notedSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // After a request to terminate, the line of control has this long to end the program the
@@ -270,23 +267,19 @@ void drain() {
 
 int pendingTermination() { return termination; }
 
-bool takeStop() {
-  if (!stopNoted) return false;
-  stopNoted = 0;
+namespace {
+
+bool take(volatile sig_atomic_t& note) {
+  if (!note) return false;
+  note = 0;
   return true;
 }
 
-bool takeContinue() {
-  if (!continueNoted) return false;
-  continueNoted = 0;
-  return true;
-}
+}  // namespace
 
-bool takeResize() {
-  if (!resizeNoted) return false;
-  resizeNoted = 0;
-  return true;
-}
+bool takeStop() { return take(stopNoted); }
+bool takeContinue() { return take(continueNoted); }
+bool takeResize() { return take(resizeNoted); }
 
 void armEmergency(const std::string& bytes, const termios& saved) {
   armed = 0;

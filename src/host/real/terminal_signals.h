@@ -7,12 +7,18 @@
 // that has stopped reading, while it is suspended or while it is in the background. There the
 // handler puts back what it can of the terminal itself, with async-signal-safe calls that
 // never wait on the terminal, and dies by the signal.
+#include <signal.h>
 #include <termios.h>
 
 #include <cstddef>
 #include <string>
 
 namespace termsig {
+
+// Faults (and traps raised by an instruction or a refused system call): the program cannot go
+// on from where it was. Every thread leaves them unblocked, so that they reach the handler
+// that restores the terminal.
+inline constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Installs the handlers and opens the self-pipe. Called before the terminal library starts,
 // so that it sees our handlers in place and installs none of its own. Every signal whose

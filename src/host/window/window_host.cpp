@@ -13,17 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <iterator>
 #include <thread>
-#include <exception>
 
 #include "console/text_screen.h"
+#include "host/blink.h"
 #include "host/host.h"
 #include "host/keys/pc_keys.h"
 #include "host/pixel/pc_font.h"
 #include "host/pixel/pixel_render.h"
 #include "host/real/audio.h"
-#include "host/real/terminal_display.h"
 
 namespace {
 
@@ -38,15 +36,13 @@ struct Window {
   PixelCells cells;
   PixelFrame frame;
   bool blinkingShown = false;  // a blinking cell with a visible glyph is on the screen
-  std::int64_t blinkOrigin = 0;
+  BlinkClock blink;
   bool audioStarted = false;
   bool closeRequested = false;  // the window's close button
   std::deque<PcKey> keys;       // went down, not yet read
 };
 
 Window w;
-
-using termdisplay::blinkPhaseNanos;  // the PC's rate, as the terminal blinks
 
 [[noreturn]] void hangUp() { throw ProgramExit{128 + SIGHUP, nullptr, SIGHUP}; }
 
@@ -110,10 +106,10 @@ void show() {
   SDL_RenderPresent(w.renderer);
 }
 
-bool phaseAt(std::int64_t now) { return ((now - w.blinkOrigin) / blinkPhaseNanos) % 2 == 0; }
+bool phaseAt(std::int64_t now) { return blinkShownAt(w.blink, now); }
 
 void draw(std::int64_t now) {
-  if (!w.frame.valid) w.blinkOrigin = now;
+  if (!w.frame.valid) w.blink.origin = now;
   const DirtyRect r = renderCells(w.frame, w.font, w.cells, phaseAt(now));
   if (r.empty()) return;
   const SDL_Rect rect{r.x, r.y, r.width, r.height};
@@ -125,9 +121,9 @@ void draw(std::int64_t now) {
   show();
 }
 
-std::int64_t nextBlinkToggle(std::int64_t now) {
+std::int64_t nextToggle(std::int64_t now) {
   if (!w.frame.valid || !w.blinkingShown) return host::noDeadline;
-  return w.blinkOrigin + ((now - w.blinkOrigin) / blinkPhaseNanos + 1) * blinkPhaseNanos;
+  return nextBlinkToggle(w.blink, now);
 }
 
 void toggleFullScreen() {
@@ -164,7 +160,8 @@ void handle(const SDL_Event& e) {
     case SDL_QUIT: {
       // After the close button, or a request to terminate.
       if (w.closeRequested) hangUp();
-      const int sig = endingSignal.load() != 0 ? endingSignal.load() : SIGTERM;
+      const int requested = endingSignal.load();
+      const int sig = requested != 0 ? requested : SIGTERM;
       throw ProgramExit{128 + sig, nullptr, sig};
     }
     case SDL_WINDOWEVENT:
@@ -273,17 +270,7 @@ void close() {
 
 int finish(const ProgramExit& outcome) {
   close();
-  if (outcome.message) std::printf("%s\n", outcome.message);
-  std::fflush(stdout);
-  if (outcome.signal != 0) {
-    signal(outcome.signal, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, outcome.signal);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(outcome.signal);
-  }
-  return outcome.status;
+  return endProcess(outcome.message, outcome.signal, outcome.status);
 }
 
 int run(const char* name, const std::string& fontPath, ProgramExit (*body)()) {
@@ -308,7 +295,7 @@ void waitUntil(std::int64_t deadline) {
     const std::int64_t now = host::monotonicNanos();
     if (w.frame.valid && w.blinkingShown && phaseAt(now) != w.frame.blinkOn) draw(now);
     if (now >= deadline) return;
-    const std::int64_t wake = std::min(deadline, nextBlinkToggle(now));
+    const std::int64_t wake = std::min(deadline, nextToggle(now));
     SDL_Event e;
     int got;
     if (wake == host::noDeadline) {
