@@ -57,8 +57,8 @@ export async function close(browser) {
 // so that the title's pacing does not depend on the hour of the run.
 export function pinClock(hours) {
   return `{
-    const midnight = new Date(); midnight.setHours(0, 0, 0, 0);
-    const base = midnight.getTime() + ${hours} * 3600000 - performance.now();
+    const at = new Date(); at.setHours(${hours}, 0, 0, 0);
+    const base = at.getTime() - performance.now();
     Date.now = () => base + performance.now();
   }`;
 }

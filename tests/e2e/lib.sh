@@ -12,7 +12,7 @@ ZT_TMP=$(mktemp -d /tmp/zeltran-e2e.XXXXXX)
 ZT_SOCKET=zeltran-$$
 # Seconds that any one wait may take. Only a guard against a hang: every check waits for
 # what it judges, never for a time, so a busy machine makes the tests slower, not red.
-ZT_TIMEOUT=${ZT_TIMEOUT:-60}
+export ZT_TIMEOUT=${ZT_TIMEOUT:-60}
 ZT_PANE=zt
 export LC_ALL=C.UTF-8  # the screen is read as UTF-8, one character per cell
 

@@ -22,7 +22,7 @@ import sys
 import termios
 import time
 
-HANG_GUARD = float(os.environ.get("ZT_TIMEOUT", "20"))  # seconds any one wait may take
+HANG_GUARD = float(os.environ.get("ZT_TIMEOUT", "60"))  # seconds any one wait may take
 
 
 def fail(message):

@@ -41,6 +41,7 @@ zt_pass "a dumb terminal"
 # sanitizers' reports of these runs are not judged either: with almost no descriptors their
 # own checks fail, and report false alarms.)
 failures=0
+started=
 for limit in $(seq 4 16); do
   launch "ulimit -n $limit; ASAN_OPTIONS=\\\$ASAN_OPTIONS:detect_leaks=0:log_path=$ZT_TMP/fd-limit UBSAN_OPTIONS=\\\$UBSAN_OPTIONS:log_path=$ZT_TMP/fd-limit" "at most $limit descriptors"
   if zt_capture | grep -q 'KEY ECHO' || ! grep -q '^key_echo: ' "$ZT_TMP/err"; then
@@ -48,12 +49,13 @@ for limit in $(seq 4 16); do
     # own checks fail (they need a pipe to test memory) and may end it first.
     children=$(cat /proc/"$(zt_pane_format '#{pane_pid}')"/task/*/children 2>/dev/null || true)
     [ -z "$children" ] || kill -s KILL $children 2>/dev/null || true
+    started=$limit
     break
   fi
   expect_message "at most $limit descriptors" "$(sed 's/^key_echo: //' "$ZT_TMP/err")"
   grep -q ': Too many open files$' "$ZT_TMP/err" || zt_fail "at most $limit descriptors: $(cat "$ZT_TMP/err")"
   failures=$((failures + 1))
 done
-[ "$limit" -lt 16 ] || zt_fail "no frame with 16 descriptors"
+[ -n "$started" ] || zt_fail "no frame with 16 descriptors"
 [ "$failures" -gt 0 ] || zt_fail "no failure for want of descriptors"
-zt_pass "too few descriptors, said so ($failures limits, the frame at $limit)"
+zt_pass "too few descriptors, said so ($failures limits, the frame at $started)"

@@ -55,7 +55,7 @@ zt resize-window -t "$ZT_PANE" -x 80 -y 25
 ZT_ROW_SHIFT=0
 zt_wait_at 1 1 "                ZELTRAN" "the whole screen in the sweep"
 zt_expect_at 2 1 "      I AM PROGRAMMED TO BEAT YOU"
-zt_expect_at 21 9 "☼────────── 0 ──────────"
+zt_expect_at 21 10 "────────── 0 ──────────"  # the board whole (its lamps may have gone out)
 zt_wait_for '^TURN: 2 *$|^AGAIN( |$)' "the end of the sweep"
 if ! zt_capture | grep -Eq '^AGAIN( |$)'; then
   zt_expect_at 24 1 " LAST: [12]"

@@ -145,7 +145,9 @@ TEST(PcFont, EveryTruncationAndCorruptionIsRefusedOrReadSafely) {
       bad[at] ^= 0xFF;
       PcFont font;
       std::string error;
-      parsePsfFont(bad.data(), bad.size(), font, error);
+      // Refused with a reason, or read: never read with a reason, never refused without one.
+      const bool read = parsePsfFont(bad.data(), bad.size(), font, error);
+      EXPECT_EQ(read, error.empty()) << psf2 << " " << at << ": " << error;
     }
   }
   PcFont font;
