@@ -153,8 +153,8 @@ int echoChild(int reportFd) {
       if (!key.empty()) {
         if (key[0] == 'q') break;
         printText(io.screen, "KEY " + key, true);
-      } else if (io.keyboard.count == 0) {
-        idleUntil(io, nextTickDeadline());
+      } else if (!keysWaiting(io.keyboard)) {
+        idleUntil(io, host::noDeadline);  // nothing but a key changes anything here
       }
     }
   } catch (const ProgramExit&) {

@@ -38,14 +38,6 @@ float clockValueAt(std::int64_t timeOfDayNanos) { return clockValueOfTick(tickAt
 
 float secondsSinceMidnight() { return clockValueAt(host::timeOfDayNanos()); }
 
-std::int64_t nextTickDeadline() {
-  const std::int64_t now = host::monotonicNanos();
-  const std::int64_t tod = host::timeOfDayNanos();
-  std::int64_t next = tickStart(tickAt(tod) + 1);
-  if (next > nanosPerDay) next = nanosPerDay;  // the day's last tick is cut short at midnight
-  return now + (next - tod);
-}
-
 std::int64_t clockPassesAt(float value, bool orEqual) {
   const std::int64_t now = host::monotonicNanos();
   const std::int64_t tod = host::timeOfDayNanos();

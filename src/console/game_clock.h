@@ -15,9 +15,6 @@ float clockValueAt(std::int64_t timeOfDayNanos);
 
 float secondsSinceMidnight();
 
-// The monotonic moment at which the clock value next changes.
-std::int64_t nextTickDeadline();
-
 // The monotonic moment of the first tick after the current one at which the clock reads more
 // than `value` (or at least `value`, with orEqual); the coming midnight, when the clock starts
 // again from 0, if no tick of the day does. A wait on such a reading sleeps until then.

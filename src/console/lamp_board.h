@@ -9,7 +9,6 @@ inline constexpr int labelColumn = 20;
 
 inline constexpr char litLamp = '\x0f';    // ☼
 inline constexpr char unlitLamp = '\xf9';  // ∙
-inline constexpr char rungLine = '\xc4';   // ─
 
 constexpr int boardRow(int n) { return 21 - 2 * n; }
 

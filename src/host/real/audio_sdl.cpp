@@ -23,6 +23,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -45,7 +46,6 @@ constexpr int wantedFrames = 480;  // 10 ms
 constexpr std::int64_t nanosPerSecond = 1000000000;
 constexpr std::int64_t leadMarginNanos = 2'000'000;     // for a callback that comes a little late
 constexpr std::int64_t idleCloseNanos = 1'000'000'000;  // silence after which the device closes
-constexpr auto idleCheck = std::chrono::milliseconds(250);
 
 struct ToneEvent {
   bool silence = false;
@@ -265,7 +265,12 @@ void ownDevice(std::shared_ptr<Device> keep) {
       {
         std::unique_lock<std::mutex> lock(d.mutex);
         if (id != 0) {
-          d.changed.wait_for(lock, idleCheck, [&] { return d.stopRequested; });
+          // Until the silence would be long enough to close in (the callback moves it on).
+          const std::int64_t left =
+              d.lastBusy.load(std::memory_order_acquire) + idleCloseNanos - host::monotonicNanos();
+          d.changed.wait_for(lock,
+                             std::chrono::nanoseconds(std::max<std::int64_t>(left, 5'000'000)),
+                             [&] { return d.stopRequested; });
         } else {
           d.changed.wait(lock, [&] { return d.stopRequested || d.wakeRequested; });
         }
