@@ -94,7 +94,11 @@ int main(int argc, char** argv) {
   std::vector<double> lateness;  // ms after the moment each call could go on
   HeardRuns heard;               // as the device decides what is heard end to end
   int heardBreaks = 0;
+  int holds = 0;
+  std::int64_t heldSteps = 0;
+  std::vector<std::int64_t> heardSteps;  // each sweep's, with the steps its tones were held on
   for (int s = 0; s < sweeps; ++s) {
+    std::int64_t sweepSteps = 0;
     for (int k = 0; k < tonesPerSweep; ++k) {
       const int rung = k < 9 ? k : 17 - k;
       std::int64_t freeAt = -1;
@@ -107,11 +111,15 @@ int main(int argc, char** argv) {
       if (freeAt >= 0 && k > 0)
         lateness.push_back(static_cast<double>(host::monotonicNanos() - freeAt) / 1e6);
       const QueuedTone& queued = t.queue[static_cast<std::size_t>(t.count - 1)];
-      if (!hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep), queued.steps).follows &&
-          k > 0)
-        ++heardBreaks;
+      const HeardTone h = hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep),
+                                   queued.steps, queued.divisor);
+      if (!h.follows && k > 0) ++heardBreaks;
+      heldSteps += h.holdSteps;
+      if (h.holdSteps > 0) ++holds;
+      sweepSteps += h.holdSteps + queued.steps;
       waitSeconds(io, 0.002f);
     }
+    heardSteps.push_back(sweepSteps);
     // The sweep's end, then a pause as between two turns.
     host::waitUntil(host::monotonicNanos() + stepOffsetNanos(2 * 66) + 300'000'000);
   }
@@ -123,11 +131,15 @@ int main(int argc, char** argv) {
 
   const std::vector<float> y = tap.copy();
   const std::vector<Sounding> found = soundings(y);
-  const double expected = tonesPerSweep * 66 * 2048.0 * rate / 1193182.0;
   int breaks = 0, wrongLength = 0, dipCount = 0;
-  for (const Sounding& s : found) {
-    const int d = dips(y, s);
-    dipCount += d;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const Sounding& s = found[i];
+    dipCount += dips(y, s);
+    // Each sweep's own length, held-on steps included, once the stretches are one per sweep.
+    const double expected =
+        static_cast<double>(found.size() == heardSteps.size() ? heardSteps[i]
+                                                              : tonesPerSweep * 66) *
+        2048.0 * rate / 1193182.0;
     if (std::abs(static_cast<double>(s.end - s.first) - expected) > 2.0) ++wrongLength;
   }
   breaks = std::max(0, static_cast<int>(found.size()) - sweeps) + dipCount;
@@ -150,8 +162,9 @@ int main(int argc, char** argv) {
       "  stretches of sound: %zu (expected %d); stretches not of a sweep's length: %d; dips: %d\n",
       found.size(), sweeps, wrongLength, dipCount);
   std::printf(
-      "  breaks: %d, of which %d where the wakes of one sweep had added up to the join window\n",
-      breaks, heardBreaks);
+      "  breaks: %d, of which %d where one wake came later than the join window; %d tones held on"
+      " (%lld steps in all) so that the heard run kept up with the game's\n",
+      breaks, heardBreaks, holds, static_cast<long long>(heldSteps));
   std::printf(
       "  game thread's wake after the moment a tone call could go on, ms: median %.2f  p99 %.2f  "
       "max %.2f;"

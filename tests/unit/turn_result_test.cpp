@@ -199,66 +199,79 @@ TEST(TurnResult, HiddenCodeShowsItsMessageWhetherOrNotItWins) {
 }
 
 // A busy machine wakes the caller late. The sweep's caller is woken late by 0, 1, 2, 10 or
-// 30 ms at one of its tones (each tone in turn): what the game observes follows the tone rule
-// exactly (late by a step or more, that tone begins a new run of the player, at the moment of
-// the call plus one step), while the listener hears the tones end to end as long as the gap
-// stays within the join window; only the 30 ms gap is heard as one.
-TEST(TurnResult, ALateWakeInASweepIsHeardEndToEndWithinTheJoinWindow) {
+// 30 ms at one of its tones (each tone in turn), or at every tone: what the game observes
+// follows the tone rule exactly (late by a step or more, that tone begins a new run of the
+// player, at the moment of the call plus one step), while the listener hears the tones end to
+// end, the tone before a late one held on so that the heard run keeps up with the game's,
+// as long as each gap stays within the join window; only the 30 ms gaps are heard as such.
+TEST(TurnResult, LateWakesInASweepAreHeardEndToEndWithinTheJoinWindow) {
   const std::int64_t sweepStep = 66;
-  for (int late : {0, 1, 2, 10, 30}) {
-    for (std::size_t k = 1; k < 18; ++k) {
-      SCOPED_TRACE(testing::Message() << "tone " << k << " called " << late << " ms late");
-      Board b(3);
-      bool woken = false;
-      std::int64_t lateWake = -1;
-      sim::host().onWake = [&](sim::SimHost& h, std::int64_t due) {
-        const ToneOutput& t = b.io.tones;
-        if (woken || h.tones.size() != k || t.count == 0) return due;
-        const QueuedTone& last = t.queue[static_cast<std::size_t>(t.count - 1)];
-        if (due != t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1))
-          return due;  // not playTone's wait
-        woken = true;
-        lateWake = due + late * sim::ms;
-        return lateWake;
-      };
-      b.score("1234", "5678");
-      const std::vector<sim::ToneRecord>& tones = sim::host().tones;
-      ASSERT_EQ(tones.size(), 18u);
-      ASSERT_TRUE(woken);
+  for (bool everyTone : {false, true}) {
+    for (int late : {0, 1, 2, 10, 30}) {
+      for (std::size_t k = 1; k < (everyTone ? 2 : 18); ++k) {
+        SCOPED_TRACE(testing::Message()
+                     << (everyTone ? "every tone" : "tone ") << (everyTone ? "" : std::to_string(k))
+                     << " called " << late << " ms late");
+        Board b(3);
+        std::vector<std::int64_t> lateWakes(18, -1);
+        sim::host().onWake = [&](sim::SimHost& h, std::int64_t due) {
+          const ToneOutput& t = b.io.tones;
+          const std::size_t next = h.tones.size();
+          if (next >= 18 || t.count == 0) return due;
+          if (!everyTone && (next != k || lateWakes[next] >= 0)) return due;
+          // playTone's wait ends where a queued tone begins or has one step left.
+          bool toneWait = false;
+          for (int q = 0; q < t.count; ++q) {
+            const QueuedTone& tone = t.queue[static_cast<std::size_t>(q)];
+            for (std::int64_t step : {tone.beginStep, tone.beginStep + tone.steps - 1})
+              toneWait = toneWait || due == t.runStart + stepOffsetNanos(step);
+          }
+          if (!toneWait) return due;
+          lateWakes[next] = due + late * sim::ms;
+          return lateWakes[next];
+        };
+        b.score("1234", "5678");
+        const std::vector<sim::ToneRecord>& tones = sim::host().tones;
+        ASSERT_EQ(tones.size(), 18u);
 
-      // The game's timeline: each tone follows the one before in the player's run, except the
-      // late one when its call came after the tone before had ended.
-      const std::int64_t previousEnd = tones[k - 1].start + stepOffsetNanos(sweepStep);
-      EXPECT_EQ(tones[k].queuedAt, lateWake);
-      const bool newPlayerRun = lateWake >= previousEnd;
-      EXPECT_EQ(newPlayerRun, late >= 2);
-      EXPECT_NEAR(static_cast<double>(tones[k].start),
-                  static_cast<double>(newPlayerRun ? lateWake + stepOffsetNanos(1) : previousEnd),
-                  1.0);
-      for (std::size_t i = 1; i < tones.size(); ++i) {
-        if (i == k) continue;
-        EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start),
-                    static_cast<double>(stepOffsetNanos(sweepStep)), 1.0)
-            << "tone " << i;
-      }
+        std::size_t runFirst = 0;
+        std::int64_t heldSteps = 0;  // in the heard run so far
+        for (std::size_t i = 1; i < tones.size(); ++i) {
+          SCOPED_TRACE(testing::Message() << "tone " << i);
+          // The game's timeline: each tone follows the one before in the player's run, except
+          // a late one when its call came after the tone before had ended.
+          const std::int64_t previousEnd = tones[i - 1].start + stepOffsetNanos(sweepStep);
+          const bool newPlayerRun = tones[i].queuedAt >= previousEnd;
+          EXPECT_NEAR(static_cast<double>(tones[i].start),
+                      static_cast<double>(newPlayerRun ? tones[i].queuedAt + stepOffsetNanos(1)
+                                                       : previousEnd),
+                      1.0);
+          if (!everyTone) {
+            EXPECT_EQ(lateWakes[i] >= 0, i == k);
+            if (i == k) EXPECT_EQ(tones[i].queuedAt, lateWakes[i]);
+            EXPECT_EQ(newPlayerRun, i == k && late >= 2);
+          }
 
-      // What is heard: one run end to end, or two with the late tone beginning the second.
-      const bool heardBreak = late * sim::ms >= toneJoinWindowNanos;
-      EXPECT_EQ(heardBreak, late == 30);
-      std::size_t runFirst = 0;
-      for (std::size_t i = 1; i < tones.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "tone " << i);
-        const bool breaks = heardBreak && i == k;
-        EXPECT_EQ(tones[i].heardFollows, !breaks);
-        if (breaks) {
-          EXPECT_EQ(tones[i].heardStart, tones[i].start);
-          runFirst = i;
-          continue;
+          // What is heard: end to end, the tone before held on for whole steps where the game
+          // left a gap, to within half a step of the game's start; or a run of its own.
+          const bool heardBreak = newPlayerRun && late * sim::ms >= toneJoinWindowNanos;
+          EXPECT_EQ(heardBreak, newPlayerRun && late == 30);
+          EXPECT_EQ(tones[i].heardFollows, !heardBreak);
+          if (heardBreak) {
+            EXPECT_EQ(tones[i].heardStart, tones[i].start);
+            EXPECT_EQ(tones[i].heardHoldSteps, 0);
+            runFirst = i;
+            heldSteps = 0;
+            continue;
+          }
+          EXPECT_EQ(tones[i].heardHoldSteps > 0, newPlayerRun);
+          heldSteps += tones[i].heardHoldSteps;
+          EXPECT_NEAR(static_cast<double>(tones[i].heardStart - tones[runFirst].heardStart),
+                      static_cast<double>(stepOffsetNanos(
+                          sweepStep * static_cast<std::int64_t>(i - runFirst) + heldSteps)),
+                      1.0);
+          EXPECT_LE(std::abs(tones[i].heardStart - tones[i].start), toneHeldLagNanos);
         }
-        EXPECT_NEAR(static_cast<double>(tones[i].heardStart - tones[runFirst].heardStart),
-                    static_cast<double>(
-                        stepOffsetNanos(sweepStep * static_cast<std::int64_t>(i - runFirst))),
-                    1.0);
       }
     }
   }

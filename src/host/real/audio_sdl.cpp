@@ -395,7 +395,17 @@ void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t ste
                 std::uint16_t divisor) {
   Device* d = readyDevice();
   if (!d) return;
-  const HeardTone heard = hearTone(d->heard, runStart + stepOffsetNanos(beginStep), steps);
+  const HeardTone heard =
+      hearTone(d->heard, runStart + stepOffsetNanos(beginStep), steps, divisor);
+  if (heard.holdSteps > 0) {
+    // The tone before, held on: the same pitch following it, so its wave goes on unbroken.
+    ToneEvent hold;
+    hold.follows = true;
+    hold.at = heard.start - stepOffsetNanos(heard.holdSteps);
+    hold.steps = heard.holdSteps;
+    hold.divisor = heard.holdDivisor;
+    hand(*d, hold);
+  }
   ToneEvent e;
   e.follows = heard.follows;
   e.at = heard.start;

@@ -102,9 +102,10 @@ void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t ste
   r.divisor = divisor;
   r.steps = steps;
   r.queuedAt = sim::instance.now;
-  const HeardTone heard = hearTone(sim::instance.heard, r.start, steps);
+  const HeardTone heard = hearTone(sim::instance.heard, r.start, steps, divisor);
   r.heardFollows = heard.follows;
   r.heardStart = heard.start;
+  r.heardHoldSteps = heard.holdSteps;
   sim::instance.tones.push_back(r);
 }
 

@@ -32,6 +32,7 @@ struct ToneRecord {
   // As the listener hears it (heard_runs.h): end to end with the tone before, and from when.
   bool heardFollows = false;
   std::int64_t heardStart = 0;
+  std::uint16_t heardHoldSteps = 0;  // the tone before held on by this many steps
 };
 
 struct InputChunk {
