@@ -1,7 +1,7 @@
 #pragma once
 // What reaches the audio device, as it reaches it: SDL's disk driver writing into a FIFO that
-// a thread here reads, or (SDL_AUDIODRIVER=pulseaudio) a recording of the sound server's sink
-// through `parec`. Each chunk read is stamped with the monotonic time it arrived, so that a
+// a thread here reads, or (SDL_AUDIODRIVER=pulseaudio) the sound server's pipe sink writing
+// into a FIFO (ZELTRAN_BENCH_PIPE names it; PULSE_SINK names the sink for the game's device). Each chunk read is stamped with the monotonic time it arrived, so that a
 // benchmark can tell when a sample reached the device and whether a run of tones has a break.
 #include <fcntl.h>
 #include <signal.h>
@@ -26,7 +26,6 @@ namespace bench {
 struct AudioTap {
   static constexpr int rate = 48000;
   std::string fifo;
-  FILE* recorder = nullptr;  // parec
   int fd = -1;
   std::thread reader;
   std::atomic<bool> stop{false};
@@ -39,14 +38,13 @@ struct AudioTap {
   bool open() {
     const char* driver = getenv("SDL_AUDIODRIVER");
     if (driver && std::strcmp(driver, "pulseaudio") == 0) {
-      const char* sink = getenv("ZELTRAN_BENCH_SINK");  // the null sink's name
-      std::string command =
-          "exec parec --raw --format=float32le --channels=1 --rate=48000 --latency-msec=2 -d ";
-      command += sink ? sink : "@DEFAULT_MONITOR@";
-      command += sink ? ".monitor" : "";
-      recorder = popen(command.c_str(), "r");
-      if (!recorder) return false;
-      fd = fileno(recorder);
+      // The sound server's pipe sink (module-pipe-sink, float32le mono at 48 kHz, on the
+      // system clock) writes what it plays into a FIFO: exactly the mix, at the pace it is
+      // played, silences included.
+      const char* pipe = getenv("ZELTRAN_BENCH_PIPE");
+      if (!pipe) return false;
+      fd = ::open(pipe, O_RDWR);
+      if (fd < 0) return false;
     } else {
       char name[] = "/tmp/zeltran-tap-XXXXXX";
       if (!mkdtemp(name)) return false;
@@ -84,7 +82,7 @@ struct AudioTap {
   void close() {
     stop.store(true);
     if (!fifo.empty() && fd >= 0) {
-      // Wake the reader with a few bytes of its own (the recording wakes it by itself).
+      // Wake the reader with a few bytes of its own (the pipe sink wakes it by itself).
       const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
       if (w >= 0) {
         const float zeros[4] = {};
@@ -93,12 +91,7 @@ struct AudioTap {
       }
     }
     if (reader.joinable()) reader.join();
-    if (recorder) {
-      pclose(recorder);  // parec ends at its next write
-      recorder = nullptr;
-    } else if (fd >= 0) {
-      ::close(fd);
-    }
+    if (fd >= 0) ::close(fd);
     fd = -1;
     if (!fifo.empty()) {
       unlink(fifo.c_str());

@@ -103,13 +103,21 @@ async function winTwoDigitGame(onFirstGuess) {
 }
 
 // The sweep: 18 tones of 66 steps each, 50 to 450 Hz and back, end to end. It may follow
-// another tone without a gap (a reminder that was sounding when the guess went in).
-function checkSweep(blocks) {
+// another tone without a gap (a reminder that was sounding when the guess went in). Where the
+// page woke the game late, a tone is held on for whole steps before the next: the page's log
+// of the tones it sent says by how many.
+function checkSweep(blocks, log) {
   const rate = 48000;
-  const toneFrames = (66 * 2048 * rate) / 1193182;
+  const stepFrames = (2048 * rate) / 1193182;
   const frequencies = [];
   for (let i = 0; i <= 8; i++) frequencies.push(50 * i + 50);
   for (let i = 8; i >= 0; i--) frequencies.push(50 * i + 50);
+  const divisors = frequencies.map((f) => Math.floor(1193180 / f));
+  const first = log.findIndex((_, i) => divisors.every((d, k) => log[i + k] && log[i + k].divisor === d && log[i + k].steps === 66));
+  if (first < 0) fail(`the page sent no sweep: ${JSON.stringify(log)}`);
+  const toneSteps = divisors.map((_, k) => 66 + (k < 17 ? log[first + k + 1].holdSteps : 0));
+  const toneFrom = toneSteps.map((_, k) => stepFrames * toneSteps.slice(0, k).reduce((a, b) => a + b, 0));
+  const sweepFrames = stepFrames * toneSteps.reduce((a, b) => a + b, 0);
   const halfPeriods = frequencies.map((f) => (rate * Math.floor(1193180 / f)) / (2 * 1193182));
   const near = (gap, half) => Math.abs(gap - half) <= 0.3;
 
@@ -132,7 +140,7 @@ function checkSweep(blocks) {
     }
     const gap = (j) => edges[j + 1] - edges[j];
     const j0 = edges.findIndex((_, j) => j + 1 < edges.length && near(gap(j), halfPeriods[0]));
-    if (j0 < 0 || last - edges[j0] < 17 * toneFrames) continue;
+    if (j0 < 0 || last - edges[j0] < toneFrom[17]) continue;
 
     // Where a pitch changes, the edge under way keeps its time and the next takes the new
     // spacing: the tone's end lies within one old half period before the first new spacing.
@@ -142,9 +150,9 @@ function checkSweep(blocks) {
       start = edges[j0] - slack;
     }
     const length = last + 1 - start;
-    if (Math.abs(length - 18 * toneFrames) > 2 + slack) fail(`the sweep lasts ${length.toFixed(1)} frames, not ${(18 * toneFrames).toFixed(1)}`);
+    if (Math.abs(length - sweepFrames) > 2 + slack) fail(`the sweep lasts ${length.toFixed(1)} frames, not ${sweepFrames.toFixed(1)}`);
     for (let k = 0; k < 18; k++) {
-      const from = start + k * toneFrames, to = from + toneFrames;
+      const from = start + toneFrom[k], to = from + stepFrames * toneSteps[k];
       const inside = [];
       for (let j = 0; j + 1 < edges.length; j++) {
         if (edges[j] >= from + halfPeriods[k] + slack && edges[j + 1] <= to - 1) inside.push(gap(j));
@@ -212,17 +220,23 @@ try {
   pass('F1 and Shift+F1 step the skill, 7 to 1');
 
   await key('F5');
-  let sweepFrames = 0;
+  let sweepFrames = 0, heldSteps = 0;
   const turns = await winTwoDigitGame(async (when) => {
     if (when === 'before') {
-      await page.evaluate(() => { window.zeltranBlocks = []; });
+      await page.evaluate(() => { window.zeltranBlocks = []; window.zeltranSpeaker.heardLog = []; });
       return;
     }
     // The sweep has played: the next turn's line comes after it.
-    const blocks = await page.evaluate(() => { const b = window.zeltranBlocks; window.zeltranBlocks = null; return b; });
-    sweepFrames = checkSweep(blocks);
+    const [blocks, log] = await page.evaluate(() => {
+      const taken = [window.zeltranBlocks, window.zeltranSpeaker.heardLog];
+      window.zeltranBlocks = null;
+      window.zeltranSpeaker.heardLog = null;
+      return taken;
+    });
+    sweepFrames = checkSweep(blocks, log);
+    heldSteps = log.reduce((n, t) => n + t.holdSteps, 0);
   });
-  pass(`the sweep's 18 tones, end to end in ${sweepFrames.toFixed(1)} frames`);
+  pass(`the sweep's 18 tones, end to end in ${sweepFrames.toFixed(1)} frames (${heldSteps} steps held on where the page woke the game late)`);
   expectAt(10, 1, '<F5>');
   expectAt(15, 1, 'LEVELS');
   expectBand();

@@ -134,7 +134,8 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   ASSERT_TRUE(startOn(disk));
 
   // A run of three and a tone that the game starts anew 5 ms after the run's end (its caller
-  // woke late), handed over together, well before they are due: heard end to end. Each next
+  // woke late), handed over together, well before they are due: heard end to end, the gap
+  // filled. Each next
   // tone is handed over only once the file shows the sound before it ended, so that how far
   // the disk driver's stream has got (it runs slower than the clock, the more so on a busy
   // machine) never decides what is heard: a run of its own; then a long tone, cut off once the
@@ -168,13 +169,15 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   const std::vector<Sounding> s = soundings(y);
   ASSERT_EQ(s.size(), 3u);
 
-  // The run with the late tone: its whole length to the sample, no gap, each tone at its pitch.
+  // The run with the late tone: its whole length to the sample, no gap, each tone at its pitch;
+  // the 5 ms gap before the late one filled by holding the tone before on for 3 steps (5.1 ms).
   const Sounding& a = s[0];
-  EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(264 + 33), 1.0);
+  const int held = 3;
+  EXPECT_NEAR(static_cast<double>(a.end - a.first), stepSamples(264 + held + 33), 1.0);
   EXPECT_FALSE(twoZerosInARow(y, a.first, a.end));
   double at = static_cast<double>(a.first);
   for (const auto& tone : run1) {
-    const double length = stepSamples(tone[0]);
+    const double length = stepSamples(tone[0] + (&tone == &run1[2] ? held : 0));
     const double pitch = measuredPitch(y, at + 100, at + length - 100);
     EXPECT_NEAR(pitch / pitchOf(tone[1]), 1.0, 0.005) << "divisor " << tone[1];
     at += length;
@@ -208,7 +211,7 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   EXPECT_GE(static_cast<std::int64_t>(y.size()) - c.end, 480);
 }
 
-// A second of silence closes the device; the next tone opens it again and is heard whole, from
+// A quarter second of silence closes the device; the next tone opens it again and is heard whole, from
 // a soft start, with the run it begins.
 TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
   DiskDevice disk;

@@ -18,6 +18,7 @@
 #include "console/text_screen.h"
 #include "host/browser/browser_host.h"
 #include "host/blink.h"
+#include "host/heard_runs.h"
 #include "host/host.h"
 #include "host/keys/pc_keys.h"
 #include "host/pc_key.h"
@@ -34,10 +35,8 @@ PixelCells shown;
 int blinkingCells = 0;
 BlinkClock blink;
 
-// The deadline of the last wait, when it ended by its deadline rather than by a key: how late
-// the page woke the game shows in the tone it queues next.
-std::int64_t lastDeadline = 0;
-bool lastWaitTimed = false;
+// Which tones are heard end to end (heard_runs.h), as the audio device decides it.
+HeardRuns heard;
 // The end of the last tone queued: until then the game's waits may be for a tone's last step.
 std::int64_t soundUntil = 0;
 
@@ -87,9 +86,10 @@ EM_JS(void, jsPaint, (const std::uint8_t* rgba, int width, int height, int x, in
   Module.zeltranPaint(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w, h);
 });
 
-EM_JS(void, jsTone, (double startMs, double endMs, double lateMs, double runStart, double beginStep, int steps,
-                    int divisor), {
-  Module.zeltranTone(startMs, endMs, lateMs, runStart, beginStep, steps, divisor);
+// A tone as heard: following the tone before (after holding that one on for holdSteps steps
+// of holdDivisor), or a run of its own from startMs.
+EM_JS(void, jsTone, (double startMs, int follows, int holdSteps, int holdDivisor, int steps, int divisor), {
+  Module.zeltranTone(startMs, !!follows, holdSteps, holdDivisor, steps, divisor);
 });
 
 EM_JS(void, jsSilence, (double atMs), { Module.zeltranSilence(atMs); });
@@ -141,15 +141,7 @@ void waitUntil(std::int64_t deadline) {
   for (;;) {
     const std::int64_t now = monotonicNanos();
     updateBlink(now);
-    if (keyCount > 0) {
-      lastWaitTimed = false;
-      return;
-    }
-    if (now >= deadline) {
-      lastWaitTimed = true;
-      lastDeadline = deadline;
-      return;
-    }
+    if (keyCount > 0 || now >= deadline) return;
     const std::int64_t wake = std::min(deadline, nextToggle(now));
     // Timers count whole milliseconds. While a tone sounds, the game's next tone must be
     // queued within the last step of this one, so the delay is rounded down and the last
@@ -179,17 +171,14 @@ void present(TextScreen& screen) {
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
                 std::uint16_t divisor) {
   const std::int64_t start = runStart + stepOffsetNanos(beginStep);
-  const std::int64_t end = runStart + stepOffsetNanos(beginStep + steps);
-  // How long after its deadline the last wait let the game go on: a gap before this tone
-  // that is no longer than that was made by the page, not asked for by the game.
-  const std::int64_t late = lastWaitTimed ? monotonicNanos() - lastDeadline : 0;
-  soundUntil = std::max(soundUntil, end);
-  jsTone(static_cast<double>(start) / 1e6, static_cast<double>(end) / 1e6, static_cast<double>(late) / 1e6,
-         static_cast<double>(runStart), static_cast<double>(beginStep), steps, divisor);
+  soundUntil = std::max(soundUntil, runStart + stepOffsetNanos(beginStep + steps));
+  const HeardTone t = hearTone(heard, start, steps, divisor);
+  jsTone(static_cast<double>(t.start) / 1e6, t.follows, t.holdSteps, t.holdDivisor, steps, divisor);
 }
 
 void toneSilence() {
   soundUntil = 0;
+  hearSilence(heard);
   jsSilence(static_cast<double>(monotonicNanos()) / 1e6);
 }
 

@@ -25,11 +25,9 @@ const speaker = {
   context: null,
   node: null,
   ready: false,
-  sent: 0,
-  lastRunStart: NaN,
-  lastEndStep: 0,
-  lastEndMs: NaN,
+  sent: 0,  // tone messages sent to the worklet
   tap: null,  // for tests: called with each block that sounds
+  heardLog: null,  // for tests: each tone as sent, {holdSteps, steps, divisor}
   quiets: 0,  // how many times the sound has stopped
 
   async start() {
@@ -68,28 +66,25 @@ const speaker = {
     } else if (m.type === 'block' && this.tap) this.tap(m.frame, m.samples);
   },
 
-  // A tone of the game's timeline. Tones of one run follow each other end to end. A run that
-  // begins after the last one ended, by no more than the page woke the game late (lateMs), does
-  // too: the game queues a tone in the last step of the one sounding, and a timer that fires
-  // late would leave a gap that the game did not ask for.
-  tone(startMs, endMs, lateMs, runStart, beginStep, steps, divisor) {
+  // A tone as the listener is to hear it (the game's heard_runs rule): end to end after the
+  // tone before, that one first held on for holdSteps steps where the game left a short gap;
+  // or a run of its own starting at startMs.
+  tone(startMs, follows, holdSteps, holdDivisor, steps, divisor) {
     if (!this.ready) return;  // before the first key: silent, at the same pace
-    const sameRun = runStart === this.lastRunStart && beginStep === this.lastEndStep;
-    const justAfter = startMs >= this.lastEndMs && startMs - this.lastEndMs <= lateMs + 0.001;
-    this.lastRunStart = runStart;
-    this.lastEndStep = beginStep + steps;
-    this.lastEndMs = endMs;
-    ++this.sent;
+    if (this.heardLog) this.heardLog.push({ holdSteps, steps, divisor });
     if (this.context.state !== 'running') this.context.resume();
-    this.node.port.postMessage({
-      type: 'tone', follows: sameRun || justAfter, delayMs: startMs - performance.now(), steps, divisor,
-    });
+    const delayMs = startMs - performance.now();
+    if (holdSteps > 0) this.send({ type: 'tone', follows: true, delayMs, steps: holdSteps, divisor: holdDivisor });
+    this.send({ type: 'tone', follows, delayMs, steps, divisor });
+  },
+
+  send(m) {
+    if (m.type === 'tone') ++this.sent;
+    this.node.port.postMessage(m);
   },
 
   silence(atMs) {
-    this.lastRunStart = NaN;
-    this.lastEndMs = NaN;
-    if (this.ready) this.node.port.postMessage({ type: 'cut', delayMs: atMs - performance.now() });
+    if (this.ready) this.send({ type: 'cut', delayMs: atMs - performance.now() });
   },
 };
 

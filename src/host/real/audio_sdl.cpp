@@ -9,10 +9,11 @@
 // that a tone joining the one before is always known before that one's end is rendered. Only a
 // run's start is placed by the clock; the tones of a run are laid end to end in samples.
 //
-// After a second in which nothing sounded the device is closed, so that no thread of the sound
-// system wakes while the game is silent; the next tone opens it again (in a few milliseconds,
-// within the lead) and starts where the clock puts it. Before the device is first open, and
-// when none opens, tones are dropped and the game goes on at the same pace, silent.
+// After a quarter of a second in which nothing sounded the device is closed, so that no
+// thread of the sound system wakes while the game is silent; the next tone opens it again (in
+// a few milliseconds, within the lead) and starts where the clock puts it. Before the device
+// is first open, and when none opens, tones are dropped and the game goes on at the same
+// pace, silent.
 //
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
 // that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The threads block every signal, so
@@ -44,8 +45,10 @@ namespace {
 constexpr int wantedRate = 48000;
 constexpr int wantedFrames = 480;  // 10 ms
 constexpr std::int64_t nanosPerSecond = 1000000000;
-constexpr std::int64_t leadMarginNanos = 2'000'000;     // for a callback that comes a little late
-constexpr std::int64_t idleCloseNanos = 1'000'000'000;  // silence after which the device closes
+constexpr std::int64_t leadMarginNanos = 2'000'000;  // for a callback that comes a little late
+// Silence after which the device closes: longer than any silence inside the game's patterns of
+// sound (53 ms between the beeps of a win), so that none of them reopens it.
+constexpr std::int64_t idleCloseNanos = 250'000'000;
 
 struct ToneEvent {
   bool silence = false;
@@ -107,6 +110,10 @@ struct Device {
   int bufferFrames = wantedFrames;
   std::int64_t leadNanos = 0;
   bool fadeDone = false;
+  std::int64_t bufferNanos = 0;
+  bool settled = false;              // the stream has come to its own pace since it opened
+  std::int64_t firstCallbackAt = 0;  // until then
+  std::int64_t lastCallbackAt = 0;
 };
 
 std::shared_ptr<Device> current;  // the game's thread's handle; the owner keeps its own
@@ -143,8 +150,23 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   const std::int64_t base = r.synth.outPosition;
   const std::int64_t baseTime = now - d.leadNanos;
 
+  // A freshly opened stream is first filled in a burst (a sound server takes its whole queue
+  // at once), which runs the samples ahead of the clock. A run placed by the clock before that
+  // would be rendered ahead of its lead, too early for the tones that are to follow it, so
+  // tones are taken only once a callback comes at the stream's own pace.
+  // (Or, whatever the stream does, four buffers' time after its first callback.)
+  if (!d.settled) {
+    if (d.firstCallbackAt == 0) {
+      d.firstCallbackAt = now;
+    } else {
+      d.settled = now - d.lastCallbackAt >= d.bufferNanos / 2 ||
+                  now - d.firstCallbackAt >= 4 * d.bufferNanos;
+    }
+    d.lastCallbackAt = now;
+  }
+
   ToneEvent e;
-  while (!d.closing.load(std::memory_order_acquire) && d.events.pop(e)) {
+  while (d.settled && !d.closing.load(std::memory_order_acquire) && d.events.pop(e)) {
     const std::int64_t at = sampleAt(d, base, baseTime, e.at);
     if (e.silence) {
       cutTones(r, at);
@@ -195,11 +217,13 @@ SDL_AudioDeviceID openDevice(Device& d) {
   d.rate = have.freq;
   d.bufferFrames = have.samples;
   initToneRenderer(d.renderer, d.rate);
-  const std::int64_t bufferNanos =
-      static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate;
+  d.bufferNanos = static_cast<std::int64_t>(d.bufferFrames) * nanosPerSecond / d.rate;
+  d.settled = false;
+  d.firstCallbackAt = 0;
+  d.lastCallbackAt = 0;
   const std::int64_t lookaheadNanos =
       static_cast<std::int64_t>(toneLookahead) * nanosPerSecond / d.rate;
-  d.leadNanos = toneJoinWindowNanos + bufferNanos +
+  d.leadNanos = toneJoinWindowNanos + d.bufferNanos +
                 static_cast<std::int64_t>(toneFadeSeconds * 1e9) + lookaheadNanos + leadMarginNanos;
   d.fadeDone = false;
   d.quiet.store(true, std::memory_order_release);
@@ -395,8 +419,7 @@ void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t ste
                 std::uint16_t divisor) {
   Device* d = readyDevice();
   if (!d) return;
-  const HeardTone heard =
-      hearTone(d->heard, runStart + stepOffsetNanos(beginStep), steps, divisor);
+  const HeardTone heard = hearTone(d->heard, runStart + stepOffsetNanos(beginStep), steps, divisor);
   if (heard.holdSteps > 0) {
     // The tone before, held on: the same pitch following it, so its wave goes on unbroken.
     ToneEvent hold;
