@@ -330,11 +330,29 @@ double stepsToSamples(const ToneRenderer& r, double steps) {
 
 void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std::uint16_t steps,
                std::uint16_t divisor) {
+  const bool follows = continuesRun && r.schedule.runOpen;
   scheduleTone(r.schedule, continuesRun, startSample, r.synth.frontier, steps, divisor);
+  // Where it will end: after the tone before, or from its own start, but not before what is
+  // queued ends nor in the past.
+  const double start =
+      follows ? r.queuedEnd
+              : std::max({static_cast<double>(startSample), static_cast<double>(r.synth.frontier),
+                          r.queuedEnd});
+  r.queuedEnd = start + stepsToSamples(r, steps);
 }
 
 void cutTones(ToneRenderer& r, std::int64_t atSample) {
   scheduleCut(r.schedule, atSample, r.synth.frontier);
+  const double cut = static_cast<double>(std::max(atSample, r.synth.frontier) + r.synth.fadeFrames);
+  r.queuedEnd = std::min(r.queuedEnd, cut);
+}
+
+bool catchUpTones(ToneRenderer& r, std::int64_t clockSample) {
+  if (!r.schedule.runOpen) return false;
+  const double lag = r.queuedEnd - static_cast<double>(clockSample);
+  if (lag <= toneMaxLagSeconds * r.synth.sampleRate) return false;
+  cutTones(r, clockSample);
+  return true;
 }
 
 void renderTones(ToneRenderer& r, float* out, int frames) {

@@ -19,6 +19,9 @@ inline constexpr int toneRingFrames = 1024;   // must exceed renderChunk + 2 * t
 inline constexpr int toneLookahead = toneKernelHalf + 1;  // samples synthesized ahead of the output
 inline constexpr float toneAmplitude = 0.25f;             // of full scale
 inline constexpr double toneFadeSeconds = 0.0015;
+// How far a run may fall behind the clock before it is cut to catch up: more than the jitter of
+// any output's pace, less than a listener hears as late.
+inline constexpr double toneMaxLagSeconds = 0.05;
 
 // The synthesis: the run in progress, its edges, and the rings it writes ahead of the output.
 struct ToneSynth {
@@ -56,6 +59,7 @@ struct ToneSynth {
 struct ToneRenderer {
   ToneSchedule schedule;
   ToneSynth synth;
+  double queuedEnd = 0.0;  // the sample at which everything queued so far ends
 };
 
 void initToneRenderer(ToneRenderer& r, int sampleRate);
@@ -72,6 +76,13 @@ void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std
 // Cuts off at a sample whatever has been queued so far: the sound fades out from there, the
 // tones not begun are dropped. Tones queued afterwards play.
 void cutTones(ToneRenderer& r, std::int64_t atSample);
+
+// A run laid end to end goes on where its last tone ends, however late that has become: an
+// output that started late (a sound server slow to open, a browser slow to resume) or that runs
+// slower than the clock leaves it ever further behind. Given the sample at which the clock puts
+// the next tone, this cuts the run off there if it ends more than toneMaxLagSeconds later;
+// true when it did, and the tone is then to begin a run of its own at that sample.
+bool catchUpTones(ToneRenderer& r, std::int64_t clockSample);
 
 // The next frames of output, mono, in -1..1.
 void renderTones(ToneRenderer& r, float* out, int frames);

@@ -379,3 +379,41 @@ TEST(ToneRender, AliasesUpToTheNyquistFrequencyLieSixtyDecibelsDown) {
     }
   }
 }
+
+// A run fallen behind the clock (its output started late) is cut where the clock puts the next
+// tone, which begins a run of its own there; a run within the bound goes on end to end.
+TEST(ToneRender, ARunFallenBehindTheClockIsCutToCatchUp) {
+  const struct {
+    const char* what;
+    double behindSeconds;  // how much later than the clock's sample the run ends
+    bool cut;
+    // clang-format off
+  } cases[] = {
+      {"on time",                     0.0,                        false},
+      {"just within the bound",       toneMaxLagSeconds - 0.001,  false},
+      {"past the bound",              toneMaxLagSeconds + 0.001,  true},
+      {"a tenth of a second behind",  0.1,                        true},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Render t;
+    t.run(500, {{66, 596}, {66, 1193}});
+    const double runEnd = 500 + t.samples(132);
+    const auto clock = static_cast<std::int64_t>(runEnd - c.behindSeconds * rate);
+    t.to(1000);
+    EXPECT_EQ(catchUpTones(*t.r, clock), c.cut);
+    queueTone(*t.r, true, clock, 33, 596);
+    t.to(static_cast<std::int64_t>(runEnd) + 6000);
+    const auto [first, end] = soundingExtent(t.out);
+    EXPECT_EQ(first, 500);
+    if (!c.cut) {
+      EXPECT_NEAR(static_cast<double>(end), runEnd + t.samples(33), 1.0);
+      EXPECT_EQ(zeroPairAt(t.out, first, end), -1);
+      continue;
+    }
+    // Cut off at the clock's sample with a fade, and the tone whole after it.
+    EXPECT_NEAR(static_cast<double>(end),
+                static_cast<double>(clock + t.r->synth.fadeFrames) + t.samples(33), 2.0);
+  }
+}

@@ -4,8 +4,8 @@
 // Messages from the page:
 //   {type: 'module', bytes}                     the renderer's module
 //   {type: 'tone', follows, delayMs, steps, divisor}
-//       follows: end to end after the tone before (its run goes on); otherwise a new run
-//       starting delayMs from when the page sent it
+//       follows: end to end after the tone before (its run goes on, unless it has fallen
+//       behind delayMs by far); otherwise a new run starting delayMs from when the page sent it
 //   {type: 'cut', delayMs}                      silence from then on, the queue dropped
 //   {type: 'tap', on}                           post every block that sounds (for tests)
 // Messages to the page:
@@ -44,6 +44,8 @@ class Speaker extends AudioWorkletProcessor {
     if (m.type === 'tone') {
       ++this.tones;
       this.quiet = false;
+      // A run that has fallen behind (the context was slow to resume) starts afresh at its time.
+      if (m.follows) this.speaker.speakerCatchUp(at);
       this.speaker.speakerQueue(m.follows ? 1 : 0, at, m.steps, m.divisor);
     } else if (m.type === 'cut') {
       this.speaker.speakerCut(at);

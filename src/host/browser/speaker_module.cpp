@@ -23,6 +23,11 @@ __attribute__((export_name("speakerQueue"))) void speakerQueue(int continuesRun,
             static_cast<std::uint16_t>(steps), static_cast<std::uint16_t>(divisor));
 }
 
+// Cuts off a run that has fallen behind the clock (the output started late); 1 when it did.
+__attribute__((export_name("speakerCatchUp"))) int speakerCatchUp(double clockSample) {
+  return catchUpTones(renderer, static_cast<std::int64_t>(clockSample)) ? 1 : 0;
+}
+
 __attribute__((export_name("speakerCut"))) void speakerCut(double atSample) {
   cutTones(renderer, static_cast<std::int64_t>(atSample));
 }

@@ -171,6 +171,7 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
     if (e.silence) {
       cutTones(r, at);
     } else {
+      if (e.follows) catchUpTones(r, at);  // a run fallen behind the clock starts afresh
       queueTone(r, e.follows, at, e.steps, e.divisor);
     }
   }
@@ -366,10 +367,10 @@ void start() {
   setenv("PIPEWIRE_DEBUG", "0", 0);
   // A sound server (PulseAudio, or PipeWire's server for its clients) keeps only one buffer
   // of ours queued unless told otherwise: on a busy machine the device thread is then too
-  // often late to refill it, and the sound drops out. 30 ms queued rides over that (100 sweeps
-  // with every core busy: 1718 dips in level at 10 ms, about 75 at 30 ms). Not if the user has
-  // chosen a latency.
-  setenv("PULSE_LATENCY_MSEC", "30", 0);
+  // often late to refill it, and the sound drops out. 40 ms queued rides over that (100 sweeps
+  // with every core busy: about 1700 dropouts at 10 ms, 1 or 2 at 30 ms, none at 40 ms). Not if
+  // the user has chosen a latency.
+  setenv("PULSE_LATENCY_MSEC", "40", 0);
   auto d = std::make_shared<Device>();
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
   // the fatal ones: a fault in them must still reach the handler that restores the terminal
