@@ -8,6 +8,7 @@ import { close, launch, serve, viewport } from './lib.mjs';
 const root = path.resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 10);
 const ticksPerSecond = 100;  // USER_HZ
+const startupMs = 40000;
 
 // The processes of the browser: its own and every descendant.
 function treeTicks(rootPid) {
@@ -47,12 +48,16 @@ async function measure(browser, what) {
 
 fs.writeFileSync(path.join(root, 'blank.html'), '<!doctype html><title>blank</title>');
 const { server, url } = await serve(root);
+const launched = performance.now();
 const browser = await launch();
 try {
   const results = {};
   let page = await browser.newPage();
   await page.setViewport(viewport);
   await page.goto(url + 'blank.html');
+  // Chromium does start-up work of its own about 30 s after launch (a burst of a few points
+  // for some seconds, blank page or not): every figure is taken after it.
+  await sleep(Math.max(0, startupMs - (performance.now() - launched)));
   results.blank = await measure(browser, 'a blank page');
   await page.close();
 

@@ -32,6 +32,8 @@ PcFont font;
 bool fontLoaded = false;
 PixelFrame frame;
 PixelCells shown;
+// Blinking cells whose glyph has dots: a blinking space looks the same in both phases, and the
+// game leaves whole areas of them, so only these call for a repaint at each blink.
 int blinkingCells = 0;
 BlinkClock blink;
 
@@ -100,6 +102,12 @@ EM_JS(void, jsEnded, (int status, const char* message), {
 
 namespace {
 
+bool hasDots(std::uint8_t code) {
+  for (const std::uint8_t bits : font.glyphs[code])
+    if (bits != 0) return true;
+  return false;
+}
+
 std::int64_t nextToggle(std::int64_t now) {
   if (blinkingCells == 0 || !frame.valid) return host::noDeadline;
   return nextBlinkToggle(blink, now);
@@ -159,7 +167,7 @@ void present(TextScreen& screen) {
     for (int c = 0; c < screen.columns; ++c) {
       const ScreenCell& cell = screen.cells[static_cast<std::size_t>(r + 1)][static_cast<std::size_t>(c + 1)];
       shown.at(r, c) = PixelCell{cell.code, cell.attribute};
-      if (cell.attribute & 0x80) ++blinkingCells;
+      if ((cell.attribute & 0x80) && hasDots(cell.code)) ++blinkingCells;
     }
   }
   const std::int64_t now = monotonicNanos();

@@ -3,7 +3,9 @@
 import createZeltran from './zeltran.js';
 
 const canvas = document.getElementById('screen');
-const context = canvas.getContext('2d');
+// Desynchronized: the canvas hands its frames straight to the display compositor, without a
+// commit through the page's compositor thread, which each blink of the marker would cost.
+const context = canvas.getContext('2d', { desynchronized: true });
 const endLine = document.getElementById('end');
 
 // Keys the game acts on, kept from the browser while the canvas has focus. Function keys,
@@ -34,7 +36,9 @@ const speaker = {
     if (this.started) return;
     this.started = true;
     try {
-      this.context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+      // A 20 ms hint gives the output 1024-frame buffers rather than about 512: the audio
+      // threads wake half as often while a tone sounds, for some 8 ms more output latency.
+      this.context = new AudioContext({ sampleRate: 48000, latencyHint: 0.02 });
       const [bytes] = await Promise.all([
         fetch('speaker.wasm').then((r) => r.arrayBuffer()),
         this.context.audioWorklet.addModule('speaker-worklet.js'),
