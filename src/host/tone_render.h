@@ -78,10 +78,12 @@ void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std
 void cutTones(ToneRenderer& r, std::int64_t atSample);
 
 // A run laid end to end goes on where its last tone ends, however late that has become: an
-// output that started late (a sound server slow to open, a browser slow to resume) or that runs
-// slower than the clock leaves it ever further behind. Given the sample at which the clock puts
-// the next tone, this cuts the run off there if it ends more than toneMaxLagSeconds later;
-// true when it did, and the tone is then to begin a run of its own at that sample.
+// output that started long after its first tone was queued (a browser slow to resume its audio
+// context) leaves the whole run that far behind. Given the sample at which the clock puts the
+// next tone, this cuts the run off there if it ends more than toneMaxLagSeconds later; true
+// when it did, and the tone is then to begin a run of its own at that sample. (Not for a
+// device whose pace merely wavers, such as SDL's disk driver on a busy machine: each of its
+// callbacks places runs by the clock afresh, and a cut there would only break the sound.)
 bool catchUpTones(ToneRenderer& r, std::int64_t clockSample);
 
 // The next frames of output, mono, in -1..1.

@@ -70,8 +70,9 @@ function litRung(column) {
 }
 
 // Plays a 2-digit game to the win, each guess the first code that agrees with every result
-// the lamps have shown. onFirstGuess runs around the first Enter (for the tone capture).
-async function winTwoDigitGame(onFirstGuess) {
+// the lamps have shown. onGuess runs around each Enter (for the tone capture), told after it
+// whether the guess won.
+async function winTwoDigitGame(onGuess) {
   let candidates = Array.from({ length: 100 }, (_, c) => String(c).padStart(2, '0'));
   for (let turn = 1; ; turn++) {
     if (candidates.length === 0) fail('no code agrees with the lamps');
@@ -86,14 +87,14 @@ async function winTwoDigitGame(onFirstGuess) {
     }
     await page.keyboard.type(guess);
     await waitFor(`the guess ${guess} typed`, at(25, 1, `GUESS: [${guess}]`));
-    if (turn === 1) await onFirstGuess('before');
+    await onGuess('before');
     const quiets = await page.evaluate(() => window.zeltranSpeaker.quiets);
     await key('Enter');
     // The sweep plays: the screen is read once it has ended, not while it sounds, so that
     // the reads do not hold up the page.
     await page.waitForFunction((n) => window.zeltranSpeaker.quiets > n, { polling: 250, timeout: hangGuardMs }, quiets);
     await waitFor(`the result of ${guess}`, (r) => /^TURN: (\d+) /.exec(r[2])?.[1] === String(turn + 1) || anyRow(/^AGAIN/)(r));
-    if (turn === 1) await onFirstGuess('after');
+    await onGuess('after', anyRow(/^AGAIN/)(rows));
     if (anyRow(/^AGAIN/)(rows)) return turn;
     const result = `${litRung(9)} ${litRung(33)}`;
     if (result.includes('-1')) fail(`lamps unreadable after ${guess}: ${result}\n${show()}`);
@@ -220,23 +221,37 @@ try {
   pass('F1 and Shift+F1 step the skill, 7 to 1');
 
   await key('F5');
-  let sweepFrames = 0, heldSteps = 0;
-  const turns = await winTwoDigitGame(async (when) => {
+  // Every turn's sweep is checked, but one during which the page was held up longer than the
+  // speaker's lead (a tone came after the run it was to follow had ended, which the worklet
+  // reports) is heard with a break, rightly: that one is passed over.
+  let checked = 0, passedOver = 0, sweepFrames = 0, heldSteps = 0, lateBefore = 0;
+  const turns = await winTwoDigitGame(async (when, won) => {
     if (when === 'before') {
-      await page.evaluate(() => { window.zeltranBlocks = []; window.zeltranSpeaker.heardLog = []; });
+      lateBefore = await page.evaluate(() => {
+        window.zeltranBlocks = [];
+        window.zeltranSpeaker.heardLog = [];
+        return window.zeltranSpeaker.lateJoins;
+      });
       return;
     }
     // The sweep has played: the next turn's line comes after it.
-    const [blocks, log] = await page.evaluate(() => {
-      const taken = [window.zeltranBlocks, window.zeltranSpeaker.heardLog];
+    const [blocks, log, late] = await page.evaluate(() => {
+      const taken = [window.zeltranBlocks, window.zeltranSpeaker.heardLog, window.zeltranSpeaker.lateJoins];
       window.zeltranBlocks = null;
       window.zeltranSpeaker.heardLog = null;
       return taken;
     });
+    if (won) return;  // the win's beeps follow its sweep end to end
+    if (late > lateBefore) {
+      ++passedOver;
+      return;
+    }
     sweepFrames = checkSweep(blocks, log);
     heldSteps = log.reduce((n, t) => n + t.holdSteps, 0);
+    ++checked;
   });
-  pass(`the sweep's 18 tones, end to end in ${sweepFrames.toFixed(1)} frames (${heldSteps} steps held on where the page woke the game late)`);
+  if (checked === 0) fail(`no sweep to check: the page was held up in all ${passedOver}`);
+  pass(`${checked} sweeps of 18 tones, end to end (the last in ${sweepFrames.toFixed(1)} frames, ${heldSteps} steps held on where the page woke the game late)${passedOver ? `; ${passedOver} passed over, the page held up` : ''}`);
   expectAt(10, 1, '<F5>');
   expectAt(15, 1, 'LEVELS');
   expectBand();

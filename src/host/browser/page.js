@@ -31,6 +31,7 @@ const speaker = {
   tap: null,  // for tests: called with each block that sounds
   heardLog: null,  // for tests: each tone as sent, {holdSteps, steps, divisor}
   quiets: 0,  // how many times the sound has stopped
+  lateJoins: 0,  // tones that came too late to follow the one before (the page was held up)
 
   async start() {
     if (this.started) return;
@@ -67,6 +68,8 @@ const speaker = {
     if (m.type === 'quiet') {
       ++this.quiets;
       if (m.tones === this.sent && this.context.state === 'running') this.context.suspend();
+    } else if (m.type === 'late') {
+      ++this.lateJoins;
     } else if (m.type === 'block' && this.tap) this.tap(m.frame, m.samples);
   },
 

@@ -10,6 +10,9 @@
 //   {type: 'tap', on}                           post every block that sounds (for tests)
 // Messages to the page:
 //   {type: 'quiet', tones}   nothing sounds any more, after `tones` tone messages
+//   {type: 'late'}           a tone to follow the one before came after that one's run had
+//                            ended (the page was held up longer than the lead), or the run had
+//                            fallen behind: it begins a run of its own
 //   {type: 'block', frame, samples}   with the tap on: a block that is not silent
 class Speaker extends AudioWorkletProcessor {
   constructor() {
@@ -46,7 +49,8 @@ class Speaker extends AudioWorkletProcessor {
       this.quiet = false;
       // A run that has fallen behind (the context was slow to resume) starts afresh at its time.
       if (m.follows) this.speaker.speakerCatchUp(at);
-      this.speaker.speakerQueue(m.follows ? 1 : 0, at, m.steps, m.divisor);
+      const followed = this.speaker.speakerQueue(m.follows ? 1 : 0, at, m.steps, m.divisor);
+      if (m.follows && !followed) this.port.postMessage({ type: 'late' });
     } else if (m.type === 'cut') {
       this.speaker.speakerCut(at);
     }

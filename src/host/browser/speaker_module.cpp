@@ -17,10 +17,13 @@ __attribute__((export_name("speakerInit"))) void speakerInit(int sampleRate) {
   initToneRenderer(renderer, sampleRate);
 }
 
-__attribute__((export_name("speakerQueue"))) void speakerQueue(int continuesRun, double startSample,
-                                                               int steps, int divisor) {
+// Queues a tone; returns 1 when it follows the tone before end to end.
+__attribute__((export_name("speakerQueue"))) int speakerQueue(int continuesRun, double startSample,
+                                                              int steps, int divisor) {
+  const bool follows = continuesRun != 0 && renderer.schedule.runOpen;
   queueTone(renderer, continuesRun != 0, static_cast<std::int64_t>(startSample),
             static_cast<std::uint16_t>(steps), static_cast<std::uint16_t>(divisor));
+  return follows ? 1 : 0;
 }
 
 // Cuts off a run that has fallen behind the clock (the output started late); 1 when it did.

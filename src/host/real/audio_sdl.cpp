@@ -171,7 +171,6 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
     if (e.silence) {
       cutTones(r, at);
     } else {
-      if (e.follows) catchUpTones(r, at);  // a run fallen behind the clock starts afresh
       queueTone(r, e.follows, at, e.steps, e.divisor);
     }
   }
