@@ -334,10 +334,9 @@ void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std
   scheduleTone(r.schedule, continuesRun, startSample, r.synth.frontier, steps, divisor);
   // Where it will end: after the tone before, or from its own start, but not before what is
   // queued ends nor in the past.
-  const double start =
-      follows ? r.queuedEnd
-              : std::max({static_cast<double>(startSample), static_cast<double>(r.synth.frontier),
-                          r.queuedEnd});
+  const double start = follows ? r.queuedEnd
+                               : std::max({static_cast<double>(startSample),
+                                           static_cast<double>(r.synth.frontier), r.queuedEnd});
   r.queuedEnd = start + stepsToSamples(r, steps);
 }
 
