@@ -20,7 +20,7 @@
 
 // A tone asked for less than this after the heard end of the tone before follows it end to
 // end. The audio device renders at least this far (plus a buffer and a fade) behind the clock.
-inline constexpr std::int64_t toneJoinWindowNanos = 12'000'000;
+inline constexpr std::int64_t toneJoinWindowNanos = 16'000'000;
 
 // How far the heard run may be behind the game's after a join: half a step, so that a tone
 // begins at the step nearest to where the game begins it.
