@@ -7,3 +7,5 @@ extern "C" const char* __asan_default_options() { return "allocator_release_to_o
 // PulseAudio's client library keeps an allocation of its own to the end when it has talked to
 // a running server; not the program's to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libpulse.so\n"; }
+// Nor a note that it was left alone: the tests take any sanitizer output for a report.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
