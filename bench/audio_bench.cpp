@@ -4,8 +4,8 @@
 // the device awake and after a silence in which it closed.
 //
 // The delay is measured through SDL's disk driver writing into a FIFO (10 ms per buffer, as a
-// device asks), or with SDL_AUDIODRIVER=pulseaudio through the sound server, recording its
-// sink (ZELTRAN_BENCH_SINK names it; the default sink's monitor otherwise).
+// device asks), or with SDL_AUDIODRIVER=pulseaudio through the sound server, whose pipe sink
+// writes what it plays into a FIFO (audio_tap.h; ZELTRAN_BENCH_PIPE names it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
