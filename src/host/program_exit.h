@@ -1,6 +1,7 @@
 #pragma once
 // How the program ends from deep inside (the game or a host): thrown, caught once at the top,
 // where every end silences the speaker and restores the screen before the process exits.
+#include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -34,19 +35,22 @@ int runOnHost(const char* name, Open open, Close close, Finish finish, ProgramEx
   return finish(outcome);
 }
 
+// Dies by a signal with its default action, now (unblocked first). Async-signal-safe.
+inline void dieBy(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+}
+
 // The last step of every end: the outcome's line on the restored screen, then, when a signal
 // ended the program, death by that signal (unblocked, with its default action). Returns the
 // exit status otherwise.
 inline int endProcess(const char* message, int sig, int status) {
   if (message) std::printf("%s\n", message);
   std::fflush(stdout);
-  if (sig != 0) {
-    signal(sig, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(sig);
-  }
+  if (sig != 0) dieBy(sig);
   return status;
 }

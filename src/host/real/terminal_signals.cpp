@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/program_exit.h"
+
 namespace termsig {
 
 namespace {
@@ -73,16 +75,6 @@ void wake(int sig) {
     [[maybe_unused]] const ssize_t n = write(pipeWrite, &byte, 1);  // full pipe: already awake
   }
   errno = savedErrno;
-}
-
-// Dies by the signal with its default action, now.
-void dieBy(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
 }
 
 bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
