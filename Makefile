@@ -19,7 +19,7 @@ NEED := sh tools/need-packages
 # CMake's Makefiles without their per-rule progress: compiler messages only.
 QUIET := -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
 
-.PHONY: all deps test-deps build run test test-build bench fuzz deb install uninstall clean
+.PHONY: all deps test-deps build run test test-build bench fuzz deb install uninstall clean web serve-web
 
 all: build
 
@@ -80,7 +80,6 @@ deb:
 
 # The game as a static web page, built with Emscripten; serve-web shows it on this machine.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs
-.PHONY: web serve-web
 web:
 	@$(NEED) "the web page" emscripten console-data python3
 	@[ -f build-web/CMakeCache.txt ] || { set -o pipefail; \
@@ -108,4 +107,4 @@ uninstall:
 	echo "Removed $$n files from $$prefix"
 
 clean:
-	rm -rf build build-test build-bench build-deb
+	rm -rf build build-test build-bench build-deb build-web

@@ -14,6 +14,7 @@
 #include "console/text_screen.h"
 #include "host/pixel/pc_font.h"
 #include "host/pixel/pixel_render.h"
+#include "host/pixel/screen_cells.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -44,12 +45,7 @@ int main(int argc, char** argv) {
   printText(screen, std::string(1, litLamp), false);
 
   PixelCells cells;
-  cells.columns = 40;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 40; ++column) {
-      const ScreenCell& c = cellAt(screen, row, column);
-      cells.at(row - 1, column - 1) = PixelCell{c.code, c.attribute};
-    }
+  copyScreenCells(screen, font, cells);
   PixelFrame frame;
   renderCells(frame, font, cells, true);
 

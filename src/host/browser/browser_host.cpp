@@ -24,17 +24,16 @@
 #include "host/pc_key.h"
 #include "host/pixel/pc_font.h"
 #include "host/pixel/pixel_render.h"
+#include "host/pixel/screen_cells.h"
 
 namespace {
-
 
 PcFont font;
 bool fontLoaded = false;
 PixelFrame frame;
 PixelCells shown;
-// Blinking cells whose glyph has dots: a blinking space looks the same in both phases, and the
-// game leaves whole areas of them, so only these call for a repaint at each blink.
-int blinkingCells = 0;
+// A blinking cell with dots is shown (screen_cells.h): only then does a blink call for a repaint.
+bool blinkingShown = false;
 BlinkClock blink;
 
 // Which tones are heard end to end (heard_runs.h), as the audio device decides it.
@@ -102,14 +101,8 @@ EM_JS(void, jsEnded, (int status, const char* message), {
 
 namespace {
 
-bool hasDots(std::uint8_t code) {
-  for (const std::uint8_t bits : font.glyphs[code])
-    if (bits != 0) return true;
-  return false;
-}
-
 std::int64_t nextToggle(std::int64_t now) {
-  if (blinkingCells == 0 || !frame.valid) return host::noDeadline;
+  if (!blinkingShown || !frame.valid) return host::noDeadline;
   return nextBlinkToggle(blink, now);
 }
 
@@ -121,7 +114,7 @@ void paint(bool phase) {
 // Repaints the blinking cells when their phase has changed.
 void updateBlink(std::int64_t now) {
   const bool phase = blinkShownAt(blink, now);
-  if (blinkingCells > 0 && frame.valid && phase != frame.blinkOn) paint(phase);
+  if (blinkingShown && frame.valid && phase != frame.blinkOn) paint(phase);
 }
 
 }  // namespace
@@ -161,15 +154,7 @@ void waitUntil(std::int64_t deadline) {
 }
 
 void present(TextScreen& screen) {
-  shown.columns = screen.columns;
-  blinkingCells = 0;
-  for (int r = 0; r < pixelRows; ++r) {
-    for (int c = 0; c < screen.columns; ++c) {
-      const ScreenCell& cell = screen.cells[static_cast<std::size_t>(r + 1)][static_cast<std::size_t>(c + 1)];
-      shown.at(r, c) = PixelCell{cell.code, cell.attribute};
-      if ((cell.attribute & 0x80) && hasDots(cell.code)) ++blinkingCells;
-    }
-  }
+  blinkingShown = copyScreenCells(screen, font, shown);
   const std::int64_t now = monotonicNanos();
   if (!frame.valid) blink.origin = now;
   paint(blinkShownAt(blink, now));

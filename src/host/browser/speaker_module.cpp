@@ -26,9 +26,9 @@ __attribute__((export_name("speakerQueue"))) int speakerQueue(int continuesRun, 
   return follows ? 1 : 0;
 }
 
-// Cuts off a run that has fallen behind the clock (the output started late); 1 when it did.
-__attribute__((export_name("speakerCatchUp"))) int speakerCatchUp(double clockSample) {
-  return catchUpTones(renderer, static_cast<std::int64_t>(clockSample)) ? 1 : 0;
+// Cuts off a run that has fallen behind the clock (the output started late).
+__attribute__((export_name("speakerCatchUp"))) void speakerCatchUp(double clockSample) {
+  catchUpTones(renderer, static_cast<std::int64_t>(clockSample));
 }
 
 __attribute__((export_name("speakerCut"))) void speakerCut(double atSample) {

@@ -21,6 +21,7 @@
 #include "host/keys/pc_keys.h"
 #include "host/pixel/pc_font.h"
 #include "host/pixel/pixel_render.h"
+#include "host/pixel/screen_cells.h"
 #include "host/real/audio.h"
 
 namespace {
@@ -169,7 +170,12 @@ void handle(const SDL_Event& e) {
         w.closeRequested = true;
         hangUp();
       }
-      if (w.frame.valid) show();  // exposed, resized, shown again: the whole picture anew
+      // Exposed, resized, shown again: the whole picture anew (not for focus, pointer, moves).
+      if (w.frame.valid &&
+          (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+           e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED))
+        show();
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -310,19 +316,8 @@ void waitUntil(std::int64_t deadline) {
 }
 
 void present(TextScreen& screen) {
-  w.cells.columns = screen.columns;
-  bool blinking = false;
-  for (int row = 1; row <= screenRows; ++row)
-    for (int column = 1; column <= screen.columns; ++column) {
-      const ScreenCell& c =
-          screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      w.cells.at(row - 1, column - 1) = PixelCell{c.code, c.attribute};
-      if (c.attribute & 0x80) {
-        for (std::uint8_t bits : w.font.glyphs[c.code]) blinking = blinking || bits != 0;
-      }
-    }
+  w.blinkingShown = copyScreenCells(screen, w.font, w.cells);
   clearDamage(screen);
-  w.blinkingShown = blinking;
   draw(host::monotonicNanos());
   // The audio device opens after the first frame, so that it never delays it.
   if (!w.audioStarted) {
