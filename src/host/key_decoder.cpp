@@ -434,8 +434,6 @@ Step parse(const std::uint8_t* s, int n, bool timedOut) {
   return keyStep(1, PcKey{b});
 }
 
-void settle(KeyDecoder& d, std::vector<PcKey>& out, bool timedOut);
-
 void endString(KeyDecoder& d) {
   d.string = 0;
   d.stringEscape = false;

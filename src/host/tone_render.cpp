@@ -331,9 +331,8 @@ double stepsToSamples(const ToneRenderer& r, double steps) {
 void queueTone(ToneRenderer& r, bool continuesRun, std::int64_t startSample, std::uint16_t steps,
                std::uint16_t divisor) {
   const bool follows = continuesRun && r.schedule.runOpen;
-  const int queued = r.schedule.count;
-  scheduleTone(r.schedule, continuesRun, startSample, r.synth.frontier, steps, divisor);
-  if (r.schedule.count == queued) return;  // nothing to play, or the queue full
+  if (!scheduleTone(r.schedule, continuesRun, startSample, r.synth.frontier, steps, divisor))
+    return;
   // Where it will end: after the tone before, or from its own start, but not before what is
   // queued ends nor in the past.
   const double start = follows ? r.queuedEnd

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-void scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample,
+bool scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample,
                   std::int64_t notBefore, std::uint16_t steps, std::uint16_t divisor) {
-  if (steps == 0 || s.count == toneQueueCapacity) return;
+  if (steps == 0 || s.count == toneQueueCapacity) return false;
   ScheduledTone t;
   t.startSample = std::max(startSample, notBefore);
   t.steps = steps;
@@ -14,6 +14,7 @@ void scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample,
   s.queue[static_cast<std::size_t>((s.head + s.count) % toneQueueCapacity)] = t;
   ++s.count;
   s.runOpen = true;
+  return true;
 }
 
 void scheduleCut(ToneSchedule& s, std::int64_t atSample, std::int64_t notBefore) {

@@ -32,7 +32,8 @@ struct ToneSchedule {
 
 // Queues a tone. continuesRun: it follows the tone queued last, end to end, if that one's run
 // is still open; otherwise it begins a new run at startSample, but not before notBefore.
-void scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample,
+// False when nothing was queued (no steps, or the queue full).
+bool scheduleTone(ToneSchedule& s, bool continuesRun, std::int64_t startSample,
                   std::int64_t notBefore, std::uint16_t steps, std::uint16_t divisor);
 
 // A cut at a sample (not before notBefore) of everything queued so far; two cuts before the

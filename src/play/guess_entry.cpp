@@ -37,7 +37,7 @@ void waitForKey(GameState& g, Console& io) {
       g.reminderDeadline = secondsSinceMidnight() + reminderInterval;
       checkEvents(io);
     } else if (g.keyText.empty() && !keysWaiting(io.keyboard)) {
-      // Nothing can change before the reminder falls due or the next byte of input.
+      // Nothing can change before the reminder falls due or the next key.
       idleUntil(io, clockPassesAt(g.reminderDeadline, false));
       checkEvents(io);
     }
@@ -88,7 +88,6 @@ Text readKey(Console& io) {
   PcKey key;
   if (!takeKey(io.keyboard, key)) return Text();
   if (key.code != 0) return Text(1, static_cast<char>(key.code));
-  if (key.scan == 0) return Text();  // a key with neither a character nor a known scan code
   return Text{'\0', static_cast<char>(key.scan)};
 }
 

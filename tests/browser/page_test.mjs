@@ -9,7 +9,7 @@ import { close, launch, pinClock, readScreen, serve, viewport } from './lib.mjs'
 
 const [root, screenText] = process.argv.slice(2).map((p) => path.resolve(p));
 const scratch = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zeltran-page-')), 'canvas.png');
-const hangGuardMs = 60000;
+const hangGuardMs = Number(process.env.ZT_TIMEOUT || 60) * 1000;  // as the other drivers
 
 let failures = 0;
 function pass(what) { console.log(`ok: ${what}`); }

@@ -191,8 +191,7 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
                   pitchOf(2386),
               1.0, 0.005);
 
-  // The cut-off tone: at its pitch, ending in a fade, and shorter than its full length when
-  // the cut came well before its end (it always does, unless this thread slept 400 ms too long).
+  // The cut-off tone: at its pitch, ending in a fade.
   const Sounding& c = s[2];
   EXPECT_NEAR(
       measuredPitch(y, static_cast<double>(c.first + 100), static_cast<double>(c.end - 100)) /

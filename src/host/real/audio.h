@@ -14,7 +14,7 @@ void stop();
 // A device was found and opened: tones handed over now are heard.
 bool deviceOpen();
 
-// The device is open and fed. After about a second in which nothing sounded it is closed (no
+// The device is open and fed. After a quarter second in which nothing sounded it is closed (no
 // thread of the sound system wakes meanwhile) and opened again for the next tone.
 bool deviceAwake();
 

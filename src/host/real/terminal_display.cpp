@@ -29,6 +29,7 @@
 #include "console/text_screen.h"
 #include "host/blink.h"
 #include "host/cp437.h"
+#include "host/host.h"
 #include "host/real/terminal_signals.h"
 
 namespace termdisplay {
@@ -169,11 +170,7 @@ bool localeSaysUtf8() {
   return true;
 }
 
-std::int64_t monotonicMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
+std::int64_t monotonicMillis() { return host::monotonicNanos() / 1'000'000; }
 
 // Finds a cursor position report (ESC [ row ; column R) in the bytes; on success gives its
 // column and takes it out of the bytes.
@@ -446,8 +443,9 @@ bool xtermTitles() {
   return false;
 }
 
-// The game's name in the terminal's title, through the description's status line where it has
-// one, else in xterm's form; the title it had is pushed on xterm's title stack, to come back.
+// The game's name in the terminal's title: in xterm's form where the terminal takes it (the
+// title it had pushed on xterm's title stack, to come back), else through the description's
+// status line where it has one.
 void showTitle() {
   if (display.titleShown) return;
   const char* toStatus = tigetstr("tsl");
@@ -688,8 +686,6 @@ std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity) {
   display.typedAhead.erase(0, n);
   return n;
 }
-
-bool isOpen() { return display.screen != nullptr; }
 
 void close() {
   if (!display.screen) return;

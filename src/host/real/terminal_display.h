@@ -22,8 +22,6 @@ std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity);
 // Gives the terminal back: main screen, cursor shown, attributes and modes as found.
 void close();
 
-bool isOpen();
-
 // Draws what changed on the screen and flushes it.
 void present(TextScreen& screen, std::int64_t now);
 

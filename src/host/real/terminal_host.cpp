@@ -34,7 +34,7 @@ int savedStderr = -1;  // the terminal, while standard error is kept off it
 TerminalKeys keys;
 
 // The terminal was found empty a moment ago (a wait's select saw nothing to read, or a read
-// took everything there was): the next readInput would only repeat that answer, and skips its
+// took everything there was): the next readKeys would only repeat that answer, and skips its
 // read. Only the next one: bytes that come meanwhile are read by the one after, or wake the
 // next select at once.
 bool inputJustEmpty = false;

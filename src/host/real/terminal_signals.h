@@ -3,7 +3,7 @@
 // self-pipe, so that a wait in select() wakes; the program acts on the notes on its own line
 // of control. The exceptions are the cases in which the program cannot be relied on to go on:
 // a fault, a second request to terminate while the first is still pending (a watchdog makes
-// one a second after the first), a request while the program is stuck writing to a terminal
+// one half a second after the first), a request while the program is stuck writing to a terminal
 // that has stopped reading, while it is suspended or while it is in the background. There the
 // handler puts back what it can of the terminal itself, with async-signal-safe calls that
 // never wait on the terminal, and dies by the signal.
