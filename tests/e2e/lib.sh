@@ -297,7 +297,9 @@ win_two_digit_game() {
     zt_keys -l "$guess"
     zt_wait_for "^GUESS: \\[$guess\\]\$" "the guess $guess typed"
     zt_keys Enter
-    zt_wait_for "^TURN: $((turn + 1)) *\$|^AGAIN( |\$)" "the result of $guess"
+    # The next turn's empty guess line (drawn after its turn number, and that after the board),
+    # or the menu: a terminal may show a frame half written, so the wait is for its last part.
+    zt_wait_for "^GUESS: \\[  \\]\$|^AGAIN( |\$)" "the result of $guess"
     if zt_capture | grep -Eq '^AGAIN( |$)'; then
       guesses=$turn
       return
