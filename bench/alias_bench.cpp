@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/tone_render.h"
+#include "host/sound/tone_render.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/real/audio.h"
+#include "host/sound/speaker.h"
 #include "audio_tap.h"
-#include "host/tone_render.h"
+#include "host/sound/tone_render.h"
 
 namespace {
 
@@ -81,11 +81,11 @@ bench::AudioTap* openTap() {
   static bench::AudioTap* tap = [] {
     auto* t = new bench::AudioTap;
     if (!t->open()) return static_cast<bench::AudioTap*>(nullptr);
-    audio::start();
-    for (int i = 0; i < 500 && !audio::deviceOpen(); ++i) sleepMs(10);
+    speaker::start();
+    for (int i = 0; i < 500 && !speaker::deviceOpen(); ++i) sleepMs(10);
     return t;
   }();
-  return tap && audio::deviceOpen() ? tap : nullptr;
+  return tap && speaker::deviceOpen() ? tap : nullptr;
 }
 
 // From host::toneQueued (as playTone calls it, the tone to begin one player step later) to
@@ -102,8 +102,8 @@ void onsetLatency(benchmark::State& state, bool afterSilence) {
   std::vector<double> delays;
   for (auto _ : state) {
     if (afterSilence) {
-      for (int i = 0; i < 500 && audio::deviceAwake(); ++i) sleepMs(10);
-      if (audio::deviceAwake()) {
+      for (int i = 0; i < 500 && speaker::deviceAwake(); ++i) sleepMs(10);
+      if (speaker::deviceAwake()) {
         state.SkipWithError("the device did not close in a silence");
         break;
       }
@@ -159,6 +159,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  audio::stop();
+  speaker::stop();
   return 0;
 }

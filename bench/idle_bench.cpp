@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "flow/program.h"
-#include "host/real/real_host.h"
+#include "host/terminal/terminal_host.h"
 #include "pty_harness.h"
 
 namespace {
@@ -139,7 +139,7 @@ void finish(Child& c) {
 int gameChild() {
   if (!bench::openHost()) return 1;
   ProgramExit outcome = runProgram();
-  return realhost::finish(outcome);
+  return terminalhost::finish(outcome);
 }
 
 int cursesChild() {

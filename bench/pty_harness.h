@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/real/real_host.h"
+#include "host/terminal/terminal_host.h"
 
 namespace bench {
 
@@ -164,7 +164,7 @@ inline std::int64_t cpuNanos(int who = RUSAGE_SELF) {
 // In a child on the pty: takes the terminal with the real host, or says why not.
 inline bool openHost() {
   std::string error;
-  if (realhost::open(error)) return true;
+  if (terminalhost::open(error)) return true;
   std::fprintf(stderr, "%s\n", error.c_str());
   return false;
 }

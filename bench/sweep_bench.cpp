@@ -25,9 +25,9 @@
 #include "console/console.h"
 #include "console/game_clock.h"
 #include "console/tone_output.h"
-#include "host/heard_runs.h"
+#include "host/sound/heard_runs.h"
 #include "host/host.h"
-#include "host/real/audio.h"
+#include "host/sound/speaker.h"
 #include "../tests/support/soundings.h"
 
 extern char** environ;
@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
     std::printf("sweep_bench: no tap for the audio device\n");
     return 1;
   }
-  audio::start();
-  for (int i = 0; i < 500 && !audio::deviceOpen(); ++i)
+  speaker::start();
+  for (int i = 0; i < 500 && !speaker::deviceOpen(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!audio::deviceOpen()) {
+  if (!speaker::deviceOpen()) {
     std::printf("sweep_bench: no audio device opened\n");
     tap.close();
     return 1;
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   silenceTones(io.tones);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   stopLoad(loadPid);
-  audio::stop();
+  speaker::stop();
   tap.close();
 
   const std::vector<float> y = tap.copy();

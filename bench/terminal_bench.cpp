@@ -11,8 +11,8 @@
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "host/host.h"
-#include "host/real/real_host.h"
-#include "host/real/terminal_display.h"
+#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_display.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ namespace {
 // in all 15 colours, different for each variant.
 void fillScreen(TextScreen& s, int variant) {
   for (int r = 1; r <= screenRows; ++r)
-    for (int c = 1; c <= s.columns; ++c) {
+    for (int c = 1; c <= s.frame.columns; ++c) {
       const int letter = (r * 37 + c * 11 + variant * 101) % 26;
       const int colour = (r * 7 + (c / 5) * 3 + variant * 5) % 15;
-      s.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + letter),
-                                 static_cast<std::uint8_t>(1 + colour)};
+      s.frame.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + letter),
+                                       static_cast<std::uint8_t>(1 + colour)};
     }
   s.damage.whole = true;
   host::present(s);
@@ -82,7 +82,7 @@ int hostChild(int reportFd) {
   }
   silenceTones(io.tones);
   restoreScreen(io.screen);
-  realhost::close();
+  terminalhost::close();
   return outcome.status;
 }
 

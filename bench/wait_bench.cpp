@@ -13,7 +13,7 @@
 #include "console/game_clock.h"
 #include "console/program_exit.h"
 #include "host/host.h"
-#include "host/real/real_host.h"
+#include "host/terminal/terminal_host.h"
 #include "play/guess_entry.h"
 #include "pty_harness.h"
 
@@ -95,7 +95,7 @@ int waitChild(Wait kind, int reportFd) {
   }
   silenceTones(io.tones);
   restoreScreen(io.screen);
-  realhost::close();
+  terminalhost::close();
   return 0;
 }
 
@@ -161,7 +161,7 @@ int echoChild(int reportFd) {
   }
   silenceTones(io.tones);
   restoreScreen(io.screen);
-  realhost::close();
+  terminalhost::close();
   return 0;
 }
 

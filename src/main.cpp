@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "flow/program.h"
-#include "host/pixel/pc_font.h"
-#include "host/real/real_host.h"
+#include "host/pixels/pc_font.h"
+#include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 
 namespace {
@@ -52,5 +52,5 @@ int main(int argc, char** argv) {
   const int answered = chooseFrontEnd(argc, argv, frontEnd);
   if (answered >= 0) return answered;
   if (frontEnd == FrontEnd::Window) return windowhost::run("zeltran", defaultFontPath, runProgram);
-  return realhost::run("zeltran", runProgram);
+  return terminalhost::run("zeltran", runProgram);
 }

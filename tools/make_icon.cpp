@@ -12,9 +12,9 @@
 
 #include "console/lamp_board.h"
 #include "console/text_screen.h"
-#include "host/pixel/pc_font.h"
-#include "host/pixel/pixel_render.h"
-#include "host/pixel/screen_cells.h"
+#include "host/pixels/pc_font.h"
+#include "host/pixels/pixel_render.h"
+#include "host/pixels/screen_cells.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   printText(screen, std::string(1, litLamp), false);
 
   PixelCells cells;
-  copyScreenCells(screen, font, cells);
+  copyScreenCells(screen.frame, font, cells);
   PixelFrame frame;
   renderCells(frame, font, cells, true);
 

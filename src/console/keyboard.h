@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/pc_key.h"
+#include "host/keys/pc_key.h"
 
 struct Console;
 

@@ -14,53 +14,57 @@ void markCell(TextScreen& s, int row, int column) {
 
 void markRow(TextScreen& s, int row) {
   markCell(s, row, 1);
-  markCell(s, row, s.columns);
+  markCell(s, row, s.frame.columns);
 }
 
 void blankRow(TextScreen& s, int row, std::uint8_t attribute) {
-  for (int c = 1; c <= s.columns; ++c) s.cells[row][c] = ScreenCell{' ', attribute};
+  for (int c = 1; c <= s.frame.columns; ++c) s.frame.cells[row][c] = ScreenCell{' ', attribute};
   markRow(s, row);
 }
 
 void hand(TextScreen& s) {
-  if (s.present) s.present(s);
+  if (!s.present) return;
+  s.present(s.frame, s.damage);
+  clearDamage(s);
 }
 
 void scrollRegion(TextScreen& s) {
   for (int r = s.printTop; r < s.printBottom; ++r) {
-    s.cells[r] = s.cells[r + 1];
+    s.frame.cells[r] = s.frame.cells[r + 1];
     markRow(s, r);
   }
-  blankRow(s, s.printBottom, attributeOf(s.currentColor));
+  blankRow(s, s.printBottom, attributeOf(s.frame.currentColor));
 }
 
 void endLine(TextScreen& s) {
-  s.cursorColumn = 1;
-  if (s.cursorRow == screenRows && s.printBottom < screenRows) s.cursorRow = s.printBottom;
-  if (s.cursorRow == s.printBottom) {
+  s.frame.cursorColumn = 1;
+  if (s.frame.cursorRow == screenRows && s.printBottom < screenRows)
+    s.frame.cursorRow = s.printBottom;
+  if (s.frame.cursorRow == s.printBottom) {
     scrollRegion(s);
   } else {
-    ++s.cursorRow;
+    ++s.frame.cursorRow;
   }
 }
 
 void writeChar(TextScreen& s, std::uint8_t code) {
-  if (s.cursorColumn == s.columns + 1) endLine(s);
-  s.cells[s.cursorRow][s.cursorColumn] = ScreenCell{code, attributeOf(s.currentColor)};
-  markCell(s, s.cursorRow, s.cursorColumn);
-  ++s.cursorColumn;
+  if (s.frame.cursorColumn == s.frame.columns + 1) endLine(s);
+  s.frame.cells[s.frame.cursorRow][s.frame.cursorColumn] =
+      ScreenCell{code, attributeOf(s.frame.currentColor)};
+  markCell(s, s.frame.cursorRow, s.frame.cursorColumn);
+  ++s.frame.cursorColumn;
 }
 
 void writeText(TextScreen& s, std::string_view text, bool endAfter) {
-  const int free = s.columns - s.cursorColumn + 1;
-  if (static_cast<int>(text.size()) > free && s.cursorColumn != 1) endLine(s);
+  const int free = s.frame.columns - s.frame.cursorColumn + 1;
+  if (static_cast<int>(text.size()) > free && s.frame.cursorColumn != 1) endLine(s);
   for (char c : text) writeChar(s, static_cast<std::uint8_t>(c));
   if (endAfter) endLine(s);
 }
 
 void blankAll(TextScreen& s) {
   for (int r = 1; r <= screenRows; ++r)
-    for (int c = 1; c <= maxColumns; ++c) s.cells[r][c] = ScreenCell{' ', 7};
+    for (int c = 1; c <= maxColumns; ++c) s.frame.cells[r][c] = ScreenCell{' ', 7};
   s.damage.whole = true;
 }
 
@@ -88,22 +92,8 @@ void clearDamage(TextScreen& s) {
   s.damage.whole = false;
 }
 
-ScreenDamage applyDamage(const TextScreen& s, ScreenCells& mirror, bool whole) {
-  ScreenDamage applied = s.damage;
-  applied.whole = applied.whole || whole;
-  if (applied.whole) {
-    mirror = s.cells;
-    return applied;
-  }
-  for (std::size_t r = 1; r <= screenRows; ++r) {
-    if (applied.from[r] == 0) continue;
-    for (int c = applied.from[r]; c <= applied.to[r]; ++c) mirror[r][c] = s.cells[r][c];
-  }
-  return applied;
-}
-
 const ScreenCell& cellAt(const TextScreen& screen, int row, int column) {
-  return screen.cells[row][column];
+  return screen.frame.cells[row][column];
 }
 
 std::uint8_t attributeOf(ScreenColor color) {
@@ -112,48 +102,48 @@ std::uint8_t attributeOf(ScreenColor color) {
 
 void setColumns(TextScreen& s, int n) {
   if (n != 40 && n != 80) illegalFunctionCall();
-  if (n != s.columns) {
-    s.columns = n;
+  if (n != s.frame.columns) {
+    s.frame.columns = n;
     blankAll(s);
     s.printTop = 1;
     s.printBottom = 24;
-    s.cursorRow = 1;
-    s.cursorColumn = 1;
+    s.frame.cursorRow = 1;
+    s.frame.cursorColumn = 1;
   }
   hand(s);
 }
 
 void clearScreen(TextScreen& s) {
-  const std::uint8_t attribute = attributeOf(s.currentColor);
+  const std::uint8_t attribute = attributeOf(s.frame.currentColor);
   for (int r = s.printTop; r <= s.printBottom; ++r) blankRow(s, r, attribute);
   blankRow(s, screenRows, attribute);
-  s.cursorRow = s.printTop;
-  s.cursorColumn = 1;
+  s.frame.cursorRow = s.printTop;
+  s.frame.cursorColumn = 1;
   hand(s);
 }
 
 void setColor(TextScreen& s, ScreenColor color) {
   if (color < 0 || color > 31) illegalFunctionCall();
-  s.currentColor = color;
+  s.frame.currentColor = color;
   hand(s);
 }
 
 void moveTo(TextScreen& s, int row, int column) {
   const bool rowOk = (row >= s.printTop && row <= s.printBottom) || row == screenRows;
-  if (!rowOk || column < 1 || column > s.columns) illegalFunctionCall();
-  s.cursorRow = row;
-  s.cursorColumn = column;
+  if (!rowOk || column < 1 || column > s.frame.columns) illegalFunctionCall();
+  s.frame.cursorRow = row;
+  s.frame.cursorColumn = column;
   hand(s);
 }
 
 void moveTo(TextScreen& s, int row, int column, bool cursorVisible) {
-  s.cursorVisible = cursorVisible;
+  s.frame.cursorVisible = cursorVisible;
   moveTo(s, row, column);
 }
 
 void moveToColumn(TextScreen& s, int column) {
-  if (column < 1 || column > s.columns) illegalFunctionCall();
-  s.cursorColumn = column;
+  if (column < 1 || column > s.frame.columns) illegalFunctionCall();
+  s.frame.cursorColumn = column;
   hand(s);
 }
 
@@ -169,9 +159,9 @@ void printNumber(TextScreen& s, std::int16_t value, bool endAfter) {
 }
 
 void tabTo(TextScreen& s, int column) {
-  const int target = ((std::max(column, 1) - 1) % s.columns) + 1;
-  if (target >= s.cursorColumn) {
-    for (int i = s.cursorColumn; i < target; ++i) writeChar(s, ' ');
+  const int target = ((std::max(column, 1) - 1) % s.frame.columns) + 1;
+  if (target >= s.frame.cursorColumn) {
+    for (int i = s.frame.cursorColumn; i < target; ++i) writeChar(s, ' ');
   } else {
     endLine(s);
     for (int i = 1; i < target; ++i) writeChar(s, ' ');
@@ -183,26 +173,26 @@ void setPrintRegion(TextScreen& s, int top, int bottom) {
   if (top < 1 || top > bottom || bottom > screenRows) illegalFunctionCall();
   s.printTop = top;
   s.printBottom = bottom;
-  s.cursorRow = top;
-  s.cursorColumn = 1;
+  s.frame.cursorRow = top;
+  s.frame.cursorColumn = 1;
   hand(s);
 }
 
 void resetPrintRegion(TextScreen& s) {
   s.printTop = 1;
   s.printBottom = screenRows;
-  s.cursorRow = 1;
-  s.cursorColumn = 1;
+  s.frame.cursorRow = 1;
+  s.frame.cursorColumn = 1;
   hand(s);
 }
 
 void restoreScreen(TextScreen& s) {
-  if (s.columns != s.startColumns) {
-    s.columns = s.startColumns;
+  if (s.frame.columns != s.startColumns) {
+    s.frame.columns = s.startColumns;
     blankAll(s);
-    s.cursorRow = 1;
-    s.cursorColumn = 1;
+    s.frame.cursorRow = 1;
+    s.frame.cursorColumn = 1;
   }
-  s.cursorVisible = true;
+  s.frame.cursorVisible = true;
   hand(s);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The one seam between the game and the outside world. The real host (terminal, audio device,
-// system time) and the simulated host used by tests each define these functions; the game is
-// linked with exactly one of them.
+// The one seam between the game and the outside world. Each host defines these functions (the
+// native program, whose front end is the terminal or the window; the browser; the simulated
+// host used by tests), and the game is linked with exactly one of them. What crosses the seam
+// is data: keys (keys/pc_key.h), the screen (screen/screen.h), tones as steps and divisors.
 #include <cstddef>
 #include <cstdint>
 
-#include "host/pc_key.h"
-
-struct TextScreen;
+#include "host/keys/pc_key.h"
+#include "host/program_exit.h"
+#include "host/screen/screen.h"
 
 // The speaker's timeline is counted in player steps of 2048 periods of the PC timer's
 // 1,193,182 Hz clock (1.7164 ms).
@@ -43,9 +44,10 @@ std::size_t readKeys(PcKey* out, std::size_t capacity);
 inline constexpr std::int64_t noDeadline = INT64_MAX;
 void waitUntil(std::int64_t deadline);
 
-// Shows what changed on the screen since the last call (its damage, which this clears), so
-// that it is on the display when this returns.
-void present(TextScreen& screen);
+// Shows the frame, of which the cells in `damage` changed since the last call (all of them
+// at the first call and whenever damage.whole says so), so that it is on the display when
+// this returns. The display keeps its own copy of the cells.
+void present(const ScreenFrame& frame, const ScreenDamage& damage);
 
 // The speaker. Tones are placed on a timeline of player steps (2048 / 1,193,182 s) counted
 // from runStart (a monotonicNanos() value); a run's tones follow each other without a gap.

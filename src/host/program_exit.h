@@ -1,56 +1,9 @@
 #pragma once
 // How the program ends from deep inside (the game or a host): thrown, caught once at the top,
 // where every end silences the speaker and restores the screen before the process exits.
-#include <pthread.h>
-#include <signal.h>
-
-#include <cstdio>
-#include <exception>
-#include <string>
 
 struct ProgramExit {
   int status = 0;                 // the process exit status
-  const char* message = nullptr;  // a line shown on the restored terminal, or none
+  const char* message = nullptr;  // a line shown on the restored screen, or none
   int signal = 0;                 // a signal that ended the program, raised again after restoring
 };
-
-// A program's line of control on a host: opened (a failure is one line naming `name`), the
-// body run, and its end handed to the host's finish, which restores what it took. An
-// exception that escapes the body closes the host first, then says what it was.
-template <typename Open, typename Close, typename Finish>
-int runOnHost(const char* name, Open open, Close close, Finish finish, ProgramExit (*body)()) {
-  std::string error;
-  if (!open(error)) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 1;
-  }
-  ProgramExit outcome;
-  try {
-    outcome = body();
-  } catch (const std::exception& e) {
-    close();
-    std::fprintf(stderr, "%s: %s\n", name, e.what());
-    return 1;
-  }
-  return finish(outcome);
-}
-
-// Dies by a signal with its default action, now (unblocked first). Async-signal-safe.
-inline void dieBy(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t one;
-  sigemptyset(&one);
-  sigaddset(&one, sig);
-  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-  raise(sig);
-}
-
-// The last step of every end: the outcome's line on the restored screen, then, when a signal
-// ended the program, death by that signal (unblocked, with its default action). Returns the
-// exit status otherwise.
-inline int endProcess(const char* message, int sig, int status) {
-  if (message) std::printf("%s\n", message);
-  std::fflush(stdout);
-  if (sig != 0) dieBy(sig);
-  return status;
-}

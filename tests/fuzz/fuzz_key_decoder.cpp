@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/key_decoder.h"
+#include "host/keys/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::size_t controlSize = (size + 8) / 9;

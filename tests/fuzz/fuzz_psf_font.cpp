@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pixel/pc_font.h"
+#include "host/pixels/pc_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PcFont font;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/pixel/pc_font.h"
+#include "host/pixels/pc_font.h"
 
 inline const PcFont& font() {
   static PcFont f;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/pixel/pc_font.h"
+#include "host/screen/cp437.h"
+#include "host/pixels/pc_font.h"
 
 namespace {
 

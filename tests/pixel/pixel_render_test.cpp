@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/pixel/pixel_render.h"
+#include "host/pixels/pixel_render.h"
 #include "installed_font.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pixel/pixel_render.h"
+#include "host/pixels/pixel_render.h"
 #include "installed_font.h"
 #include "screen_reader.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/real/audio.h"
+#include "host/sound/speaker.h"
 #include "../support/soundings.h"
 
 namespace {
@@ -46,7 +46,6 @@ bool await(Condition done) {
   }
   return true;
 }
-
 
 // SDL's disk driver writing to a fresh file.
 struct DiskDevice {
@@ -105,9 +104,9 @@ bool twoZerosInARow(const std::vector<float>& y, std::int64_t from, std::int64_t
 // Starts the audio device on the disk driver's file and waits for it to open.
 ::testing::AssertionResult startOn(const DiskDevice& disk) {
   if (!disk.made) return ::testing::AssertionFailure() << "no file for the disk driver";
-  audio::start();
-  if (await([] { return audio::deviceOpen(); })) return ::testing::AssertionSuccess();
-  audio::stop();
+  speaker::start();
+  if (await([] { return speaker::deviceOpen(); })) return ::testing::AssertionSuccess();
+  speaker::stop();
   return ::testing::AssertionFailure() << "SDL's disk audio driver did not open";
 }
 
@@ -116,16 +115,16 @@ bool twoZerosInARow(const std::vector<float>& y, std::int64_t from, std::int64_t
 TEST(DiskAudio, WithoutADeviceNothingWaits) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   const std::int64_t began = host::monotonicNanos();
-  audio::start();
+  speaker::start();
   for (int i = 0; i < 1000; ++i) {
     host::toneQueued(began, 1 + 33 * i, 33, 1000, 1193);
     if (i % 100 == 0) host::toneSilence();
   }
   EXPECT_LT(host::monotonicNanos() - began, 5'000'000'000);  // a tone waited for: 56 s
   sleepFor(300'000'000);                                     // let the opening fail
-  EXPECT_FALSE(audio::deviceOpen());
+  EXPECT_FALSE(speaker::deviceOpen());
   const std::int64_t stopping = host::monotonicNanos();
-  audio::stop();
+  speaker::stop();
   EXPECT_LT(host::monotonicNanos() - stopping, 5'000'000'000);  // not held up by the device
 }
 
@@ -160,9 +159,9 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
       << "the long tone never sounded";
   const std::int64_t heardAt = host::monotonicNanos();
   host::toneSilence();
-  ASSERT_TRUE(await([] { return !audio::deviceAwake(); }))
+  ASSERT_TRUE(await([] { return !speaker::deviceAwake(); }))
       << "the device never closed in the silence";
-  audio::stop();
+  speaker::stop();
 
   const std::vector<float> y = disk.samples();
   ASSERT_GT(y.size(), static_cast<std::size_t>(rate / 2));
@@ -215,16 +214,17 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
 TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
   DiskDevice disk;
   ASSERT_TRUE(startOn(disk));
-  ASSERT_TRUE(await([] { return !audio::deviceAwake(); }))
+  ASSERT_TRUE(await([] { return !speaker::deviceAwake(); }))
       << "the device never closed in the silence";
 
   const std::int64_t t0 = host::monotonicNanos();
   host::toneQueued(t0, 1, 66, 2000, 596);
   host::toneQueued(t0, 67, 33, 1000, 1193);
-  ASSERT_TRUE(await([] { return audio::deviceAwake(); })) << "the device did not open for the tone";
-  ASSERT_TRUE(await([] { return !audio::deviceAwake(); }))
+  ASSERT_TRUE(await([] { return speaker::deviceAwake(); }))
+      << "the device did not open for the tone";
+  ASSERT_TRUE(await([] { return !speaker::deviceAwake(); }))
       << "the device never closed in the silence";
-  audio::stop();
+  speaker::stop();
 
   // The disk driver starts its file afresh each time the device opens: what follows the wake.
   const std::vector<float> y = disk.samples();

@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "host/host.h"
-#include "host/real/real_host.h"
+#include "host/terminal/terminal_host.h"
 
 namespace {
 
@@ -83,4 +83,4 @@ ProgramExit runEcho() {
 
 }  // namespace
 
-int main() { return realhost::run("key_echo", runEcho); }
+int main() { return terminalhost::run("key_echo", runEcho); }

@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/pixel/pixel_render.h"
+#include "host/screen/cp437.h"
+#include "host/pixels/pixel_render.h"
 
 namespace screenreader {
 namespace {

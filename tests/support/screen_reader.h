@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/pixel/pc_font.h"
+#include "host/pixels/pc_font.h"
 
 namespace screenreader {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_decoder.h"
+#include "host/keys/key_decoder.h"
 
 static void PrintTo(const PcKey& k, std::ostream* os) {
   *os << "{" << int(k.code) << "," << int(k.scan) << "," << int(k.functionKey) << "}";

@@ -3,7 +3,7 @@
 // gaps never add up; a cut-off always starts a run of its own.
 #include <gtest/gtest.h>
 
-#include "host/heard_runs.h"
+#include "host/sound/heard_runs.h"
 #include "host/host.h"
 
 namespace {
@@ -46,7 +46,9 @@ TEST(HeardRuns, AGapWithinTheJoinWindowIsClosedAndTheRunGoesOn) {
     // End to end after the tone before, held on for whole steps of its own pitch: just enough
     // to bring the heard start within the held lag of the game's.
     EXPECT_EQ(second.start, start + stepOffsetNanos(66 + second.holdSteps));
-    if (c.held) EXPECT_EQ(second.holdDivisor, pitch);
+    if (c.held) {
+      EXPECT_EQ(second.holdDivisor, pitch);
+    }
     EXPECT_LE(c.askedAt - second.start, toneHeldLagNanos);
     EXPECT_GT(c.askedAt - second.start, toneHeldLagNanos - stepOffsetNanos(1));
 

@@ -1,6 +1,6 @@
 #include "host/host.h"
-#include "host/key_decoder.h"
-#include "host/terminal_keys.h"
+#include "host/keys/key_decoder.h"
+#include "host/keys/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

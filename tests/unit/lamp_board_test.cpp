@@ -11,7 +11,8 @@ TextScreen markedScreen() {
   setPrintRegion(s, 3, 25);
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 40; ++c)
-      s.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = ScreenCell{'#', 0x42};
+      s.frame.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+          ScreenCell{'#', 0x42};
   return s;
 }
 
@@ -39,8 +40,8 @@ TEST(LampBoard, DrawsEveryRungInItsColourAndNothingElse) {
         EXPECT_EQ(cell, (ScreenCell{code, attribute})) << "rung " << n << " column " << c;
       }
     }
-    EXPECT_EQ(s.currentColor, 14);
-    EXPECT_EQ(s.cursorRow, 22);
-    EXPECT_EQ(s.cursorColumn, 1);
+    EXPECT_EQ(s.frame.currentColor, 14);
+    EXPECT_EQ(s.frame.cursorRow, 22);
+    EXPECT_EQ(s.frame.cursorColumn, 1);
   }
 }

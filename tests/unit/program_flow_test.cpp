@@ -53,7 +53,7 @@ struct WholeRun : ::testing::Test {
     return outcome;
   }
   static void expectPlainScreen(ScreenColor color) {
-    const TextScreen& d = sim::host().display;
+    const ScreenFrame& d = sim::host().display;
     EXPECT_EQ(d.columns, 80);
     EXPECT_TRUE(d.cursorVisible);
     EXPECT_EQ(d.currentColor, color);

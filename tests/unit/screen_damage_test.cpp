@@ -38,7 +38,8 @@ struct Sequence {
 
   // Columns near the line's end most often, where the fit rule and the deferred line end act.
   int column() {
-    return pick(0, 1) ? pick(screen.columns - 12, screen.columns) : pick(1, screen.columns);
+    return pick(0, 1) ? pick(screen.frame.columns - 12, screen.frame.columns)
+                      : pick(1, screen.frame.columns);
   }
 
   // Empty, short, about a line's rest, or longer than a line.
@@ -89,12 +90,12 @@ struct Sequence {
 
   // The first cell where the mirror and the model differ, or "" when they agree.
   std::string difference() const {
-    if (std::memcmp(&mirror, &screen.cells, sizeof mirror) == 0) return "";
+    if (std::memcmp(&mirror, &screen.frame.cells, sizeof mirror) == 0) return "";
     for (int r = 1; r <= screenRows; ++r)
       for (int c = 1; c <= maxColumns; ++c) {
         const ScreenCell& shown = mirror[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
         const ScreenCell& model =
-            screen.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            screen.frame.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
         if (shown != model)
           return "row " + std::to_string(r) + " column " + std::to_string(c) + ": shown " +
                  std::to_string(shown.code) + "/" + std::to_string(shown.attribute) + ", model " +
@@ -111,7 +112,7 @@ TEST(ScreenDamage, AMirrorBuiltFromTheDamageAloneEqualsTheModelAfterEveryOperati
     Sequence q(seed);
     for (int i = 0; i < 2000; ++i) {
       const std::string op = q.step();
-      applyDamage(q.screen, q.mirror);
+      applyDamage(q.screen.frame, q.screen.damage, q.mirror);
       clearDamage(q.screen);
       const std::string diff = q.difference();
       if (!diff.empty())
@@ -124,9 +125,9 @@ TEST(ScreenDamage, AskedForWholeItCopiesEverything) {
   TextScreen s;
   clearDamage(s);
   ScreenCells mirror{};
-  s.cells[7][3] = ScreenCell{'x', 0x8e};  // not marked
-  EXPECT_FALSE(applyDamage(s, mirror).whole);
+  s.frame.cells[7][3] = ScreenCell{'x', 0x8e};  // not marked
+  EXPECT_FALSE(applyDamage(s.frame, s.damage, mirror).whole);
   EXPECT_EQ(mirror[7][3].code, ' ');
-  EXPECT_TRUE(applyDamage(s, mirror, true).whole);
-  EXPECT_EQ(mirror[7][3], s.cells[7][3]);
+  EXPECT_TRUE(applyDamage(s.frame, s.damage, mirror, true).whole);
+  EXPECT_EQ(mirror[7][3], s.frame.cells[7][3]);
 }

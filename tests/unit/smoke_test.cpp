@@ -8,7 +8,7 @@ TEST(Program, RunsFromStartToExitAndLeavesAPlainScreen) {
   sim::typeAt(0, " ");  // Space: the level selection screen quits at its first pass
   const ProgramExit outcome = runProgram();
   EXPECT_EQ(outcome.status, 0);
-  const TextScreen& d = sim::host().display;
+  const ScreenFrame& d = sim::host().display;
   EXPECT_EQ(d.columns, 80);
   EXPECT_TRUE(d.cursorVisible);
   EXPECT_EQ(d.currentColor, 7);

@@ -17,20 +17,20 @@ TextScreen gameScreen(int top = 3, int bottom = 25) {
 
 std::string row(const TextScreen& s, int r) {
   std::string text;
-  for (int c = 1; c <= s.columns; ++c) text += static_cast<char>(s.cells[r][c].code);
+  for (int c = 1; c <= s.frame.columns; ++c) text += static_cast<char>(s.frame.cells[r][c].code);
   return text;
 }
 
 // Writes a distinct letter across each row, so moved rows can be told apart.
 void fillRows(TextScreen& s) {
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= s.columns; ++c)
-      s.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + r - 1), 7};
+    for (int c = 1; c <= s.frame.columns; ++c)
+      s.frame.cells[r][c] = ScreenCell{static_cast<std::uint8_t>('A' + r - 1), 7};
 }
 
 void expectCursor(const TextScreen& s, int r, int c) {
-  EXPECT_EQ(s.cursorRow, r);
-  EXPECT_EQ(s.cursorColumn, c);
+  EXPECT_EQ(s.frame.cursorRow, r);
+  EXPECT_EQ(s.frame.cursorColumn, c);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ TEST(TextScreen, FitRule) {
     std::string text;
     for (int i = 0; i < k.length; ++i) text += static_cast<char>('a' + i % 26);
     printText(s, text, false);
-    EXPECT_EQ(s.cells[k.firstRow][k.firstColumn].code, 'a');
+    EXPECT_EQ(s.frame.cells[k.firstRow][k.firstColumn].code, 'a');
     expectCursor(s, k.endRow, k.endColumn);
   }
 }
@@ -153,7 +153,7 @@ TEST(TextScreen, ClearScreenTouchesThePrintRegionAndRow25Only) {
                 cleared ? std::string(40, ' ') : std::string(40, static_cast<char>('A' + r - 1)))
           << r;
       if (cleared) {
-        EXPECT_EQ(s.cells[r][1].attribute, 4) << r;
+        EXPECT_EQ(s.frame.cells[r][1].attribute, 4) << r;
       }
     }
     expectCursor(s, k.top, 1);
@@ -200,13 +200,13 @@ TEST(TextScreen, SetColumns) {
   TextScreen s;
   setColor(s, 4);
   setColumns(s, 40);  // from 80: blanks in attribute 7, rows 1..24, cursor home, colour kept
-  EXPECT_EQ(s.columns, 40);
+  EXPECT_EQ(s.frame.columns, 40);
   EXPECT_EQ(s.printTop, 1);
   EXPECT_EQ(s.printBottom, 24);
   expectCursor(s, 1, 1);
-  EXPECT_EQ(s.cells[12][30], (ScreenCell{' ', 7}));
+  EXPECT_EQ(s.frame.cells[12][30], (ScreenCell{' ', 7}));
   printText(s, "x", false);
-  EXPECT_EQ(s.cells[1][1].attribute, 4);
+  EXPECT_EQ(s.frame.cells[1][1].attribute, 4);
 
   setPrintRegion(s, 3, 25);
   moveTo(s, 10, 10);
@@ -215,7 +215,7 @@ TEST(TextScreen, SetColumns) {
   EXPECT_EQ(s.printTop, 3);
   EXPECT_EQ(s.printBottom, 25);
   expectCursor(s, 10, 11);
-  EXPECT_EQ(s.cells[10][10].code, 'y');
+  EXPECT_EQ(s.frame.cells[10][10].code, 'y');
 }
 
 TEST(TextScreen, RejectedArguments) {
@@ -254,19 +254,19 @@ TEST(TextScreen, CellsGetTheColourAttribute) {
   moveTo(s, 5, 1);
   setColor(s, 31);
   printText(s, "\x0f", false);  // code 15 is a glyph, not a control
-  EXPECT_EQ(s.cells[5][1], (ScreenCell{15, 0x8f}));
+  EXPECT_EQ(s.frame.cells[5][1], (ScreenCell{15, 0x8f}));
   setColor(s, 14);
   printText(s, "a", false);
-  EXPECT_EQ(s.cells[5][2], (ScreenCell{'a', 14}));
+  EXPECT_EQ(s.frame.cells[5][2], (ScreenCell{'a', 14}));
 }
 
 TEST(TextScreen, RestoreScreenGivesBackTheStartWidthAndShowsTheCursor) {
   TextScreen s = gameScreen();
   printText(s, "game", false);
   restoreScreen(s);
-  EXPECT_EQ(s.columns, 80);
-  EXPECT_TRUE(s.cursorVisible);
-  EXPECT_EQ(s.cells[3][1].code, ' ');
+  EXPECT_EQ(s.frame.columns, 80);
+  EXPECT_TRUE(s.frame.cursorVisible);
+  EXPECT_EQ(s.frame.cells[3][1].code, ' ');
   expectCursor(s, 1, 1);
 }
 
@@ -274,10 +274,7 @@ TEST(TextScreen, EachOperationHandsItsChangesOn) {
   static int presents;
   presents = 0;
   TextScreen s = gameScreen();
-  s.present = [](TextScreen& screen) {
-    ++presents;
-    clearDamage(screen);
-  };
+  s.present = [](const ScreenFrame&, const ScreenDamage&) { ++presents; };
   moveTo(s, 5, 9);
   printText(s, "ab", false);
   EXPECT_EQ(presents, 2);

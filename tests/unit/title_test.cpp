@@ -62,7 +62,7 @@ struct Title : ::testing::Test {
 TEST_F(Title, LeavesOnlyTheTitleBandInAFortyColumnScreen) {
   at(sim::clockTime(12, 0, 0));
   run();
-  const TextScreen& d = sim::host().display;
+  const ScreenFrame& d = sim::host().display;
   EXPECT_EQ(d.columns, 40);
   EXPECT_FALSE(d.cursorVisible);
   EXPECT_EQ(sim::rowText(1), std::string(16, ' ') + "ZELTRAN" + std::string(17, ' '));
@@ -72,7 +72,7 @@ TEST_F(Title, LeavesOnlyTheTitleBandInAFortyColumnScreen) {
   for (int r = 3; r <= 25; ++r) EXPECT_EQ(sim::rowText(r), std::string(40, ' ')) << r;
   EXPECT_EQ(io.screen.printTop, 3);
   EXPECT_EQ(io.screen.printBottom, 25);
-  EXPECT_EQ(io.screen.currentColor, 1);
+  EXPECT_EQ(io.screen.frame.currentColor, 1);
   EXPECT_EQ(g.secret, slogan);
 }
 

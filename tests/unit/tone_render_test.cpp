@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tone_render.h"
+#include "host/sound/tone_render.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "console/game_clock.h"
 #include "console/lamp_board.h"
 #include "console/tone_output.h"
-#include "host/heard_runs.h"
+#include "host/sound/heard_runs.h"
 #include "host/host.h"
 #include "play/secret.h"
 #include "play/turn_result.h"

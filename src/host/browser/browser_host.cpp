@@ -15,16 +15,15 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text_screen.h"
 #include "host/browser/browser_host.h"
-#include "host/blink.h"
-#include "host/heard_runs.h"
+#include "host/screen/blink.h"
+#include "host/sound/heard_runs.h"
 #include "host/host.h"
 #include "host/keys/pc_keys.h"
-#include "host/pc_key.h"
-#include "host/pixel/pc_font.h"
-#include "host/pixel/pixel_render.h"
-#include "host/pixel/screen_cells.h"
+#include "host/keys/pc_key.h"
+#include "host/pixels/pc_font.h"
+#include "host/pixels/pixel_render.h"
+#include "host/pixels/screen_cells.h"
 
 namespace {
 
@@ -153,12 +152,11 @@ void waitUntil(std::int64_t deadline) {
   }
 }
 
-void present(TextScreen& screen) {
+void present(const ScreenFrame& screen, const ScreenDamage&) {
   blinkingShown = copyScreenCells(screen, font, shown);
   const std::int64_t now = monotonicNanos();
   if (!frame.valid) blink.origin = now;
   paint(blinkShownAt(blink, now));
-  clearDamage(screen);
 }
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,

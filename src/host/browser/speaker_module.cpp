@@ -3,7 +3,7 @@
 // audio callback. Sample positions travel as doubles (exact up to 2^53).
 #include <cstdint>
 
-#include "host/tone_render.h"
+#include "host/sound/tone_render.h"
 
 namespace {
 ToneRenderer renderer;

@@ -1,6 +1,6 @@
 #include "host/keys/pc_keys.h"
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 
 namespace pckeys {
 namespace {

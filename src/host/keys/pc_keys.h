@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/pc_key.h"
+#include "host/keys/pc_key.h"
 
 namespace pckeys {
 

@@ -80,16 +80,15 @@ void waitUntil(std::int64_t deadline) {
   sim::arrive(h);
 }
 
-void present(TextScreen& screen) {
+void present(const ScreenFrame& frame, const ScreenDamage& damage) {
   auto& h = sim::instance;
-  TextScreen& d = h.display;
-  applyDamage(screen, d.cells);
-  d.columns = screen.columns;
-  d.cursorVisible = screen.cursorVisible;
-  d.cursorRow = screen.cursorRow;
-  d.cursorColumn = screen.cursorColumn;
-  d.currentColor = screen.currentColor;
-  clearDamage(screen);
+  ScreenFrame& d = h.display;
+  applyDamage(frame, damage, d.cells);
+  d.columns = frame.columns;
+  d.cursorVisible = frame.cursorVisible;
+  d.cursorRow = frame.cursorRow;
+  d.cursorColumn = frame.cursorColumn;
+  d.currentColor = frame.currentColor;
   ++h.presents;
   if (h.onPresent) h.onPresent(h);
 }

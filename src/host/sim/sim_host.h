@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/text_screen.h"
-#include "host/heard_runs.h"
-#include "host/terminal_keys.h"
+#include "host/screen/screen.h"
+#include "host/sound/heard_runs.h"
+#include "host/keys/terminal_keys.h"
 
 namespace sim {
 
@@ -49,7 +49,7 @@ struct SimHost {
   std::vector<ToneRecord> tones;       // every tone queued, in order
   std::vector<std::int64_t> silences;  // times at which the speaker was cut off
   HeardRuns heard;                     // for the tone log's heard placement
-  TextScreen display;                  // what the display shows (cells, width, cursor)
+  ScreenFrame display;                 // what the display shows (its own copy of the cells)
   int presents = 0;
   int suspends = 0;                             // Ctrl+Z presses
   std::int64_t timeLimit = 4 * 3600 * seconds;  // a run that sleeps past this is stuck

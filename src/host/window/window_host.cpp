@@ -15,14 +15,15 @@
 #include <deque>
 #include <thread>
 
-#include "console/text_screen.h"
-#include "host/blink.h"
+#include "host/screen/blink.h"
 #include "host/host.h"
+#include "host/native/front_end.h"
+#include "host/native/process_end.h"
 #include "host/keys/pc_keys.h"
-#include "host/pixel/pc_font.h"
-#include "host/pixel/pixel_render.h"
-#include "host/pixel/screen_cells.h"
-#include "host/real/audio.h"
+#include "host/pixels/pc_font.h"
+#include "host/pixels/pixel_render.h"
+#include "host/pixels/screen_cells.h"
+#include "host/sound/speaker.h"
 
 namespace {
 
@@ -215,11 +216,52 @@ void shutDown() {
   if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
+std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  pollEvents();
+  std::size_t n = 0;
+  for (; n < capacity && !w.keys.empty(); ++n) {
+    out[n] = w.keys.front();
+    w.keys.pop_front();
+  }
+  return n;
+}
+
+void waitUntil(std::int64_t deadline) {
+  for (;;) {
+    pollEvents();
+    if (!w.keys.empty()) return;
+    const std::int64_t now = host::monotonicNanos();
+    if (w.frame.valid && w.blinkingShown && phaseAt(now) != w.frame.blinkOn) draw(now);
+    if (now >= deadline) return;
+    const std::int64_t wake = std::min(deadline, nextToggle(now));
+    SDL_Event e;
+    int got;
+    if (wake == host::noDeadline) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      // Rounded up: waking early would only mean waiting again.
+      const std::int64_t ms = std::min<std::int64_t>((wake - now + 999999) / 1000000, 1000000);
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(ms));
+    }
+    if (got) handle(e);
+  }
+}
+
+void present(const ScreenFrame& frame, const ScreenDamage&) {
+  w.blinkingShown = copyScreenCells(frame, w.font, w.cells);
+  draw(host::monotonicNanos());
+  // The audio device opens after the first frame, so that it never delays it.
+  if (!w.audioStarted) {
+    w.audioStarted = true;
+    speaker::start();
+  }
+}
+
+const FrontEnd windowFrontEnd{readKeys, waitUntil, present};
+
 }  // namespace
 
 namespace windowhost {
-
-bool active() { return w.open; }
 
 bool open(const std::string& fontPath, std::string& error) {
   if (w.open) return true;
@@ -264,13 +306,15 @@ bool open(const std::string& fontPath, std::string& error) {
   w.closeRequested = false;
   w.blinkingShown = false;
   w.open = true;
+  native::useFrontEnd(&windowFrontEnd);
   return true;
 }
 
 void close() {
   if (!w.open) return;
   w.open = false;
-  audio::stop();
+  native::useFrontEnd(nullptr);
+  speaker::stop();
   shutDown();
 }
 
@@ -282,48 +326,6 @@ int finish(const ProgramExit& outcome) {
 int run(const char* name, const std::string& fontPath, ProgramExit (*body)()) {
   return runOnHost(
       name, [&](std::string& error) { return open(fontPath, error); }, close, finish, body);
-}
-
-std::size_t readKeys(PcKey* out, std::size_t capacity) {
-  pollEvents();
-  std::size_t n = 0;
-  for (; n < capacity && !w.keys.empty(); ++n) {
-    out[n] = w.keys.front();
-    w.keys.pop_front();
-  }
-  return n;
-}
-
-void waitUntil(std::int64_t deadline) {
-  for (;;) {
-    pollEvents();
-    if (!w.keys.empty()) return;
-    const std::int64_t now = host::monotonicNanos();
-    if (w.frame.valid && w.blinkingShown && phaseAt(now) != w.frame.blinkOn) draw(now);
-    if (now >= deadline) return;
-    const std::int64_t wake = std::min(deadline, nextToggle(now));
-    SDL_Event e;
-    int got;
-    if (wake == host::noDeadline) {
-      got = SDL_WaitEvent(&e);
-    } else {
-      // Rounded up: waking early would only mean waiting again.
-      const std::int64_t ms = std::min<std::int64_t>((wake - now + 999999) / 1000000, 1000000);
-      got = SDL_WaitEventTimeout(&e, static_cast<int>(ms));
-    }
-    if (got) handle(e);
-  }
-}
-
-void present(TextScreen& screen) {
-  w.blinkingShown = copyScreenCells(screen, w.font, w.cells);
-  clearDamage(screen);
-  draw(host::monotonicNanos());
-  // The audio device opens after the first frame, so that it never delays it.
-  if (!w.audioStarted) {
-    w.audioStarted = true;
-    audio::start();
-  }
 }
 
 }  // namespace windowhost

@@ -1,21 +1,12 @@
 #pragma once
-// The window host: the game on the PC's own screen in a window (SDL2 video), with the PC's
-// font, palette and blink, and the keyboard read as physical keys. The clocks and the speaker
-// are the real host's; when the window is open, the real host's screen and keyboard calls
-// come here.
-#include <cstddef>
-#include <cstdint>
+// The window front end: the game on the PC's own screen in a window (SDL2 video), with the
+// PC's font, palette and blink, and the keyboard read as physical keys. The clocks and the
+// speaker are those of every native host (native/).
 #include <string>
 
-#include "host/pc_key.h"
-#include "host/program_exit.h"
-
-struct TextScreen;
+#include "host/native/process_end.h"
 
 namespace windowhost {
-
-// Whether the window is open and serves the screen and the keyboard.
-bool active();
 
 // Loads the font, then opens the window. Prints nothing. On failure returns false with a
 // one-line reason; nothing is left open.
@@ -29,12 +20,7 @@ void close();
 int finish(const ProgramExit& outcome);
 
 // A whole program in the window: opens it (or says in one line, after "name: ", why it
-// cannot, and returns 1), runs body and finishes, as realhost::run does for the terminal.
+// cannot, and returns 1), runs body and finishes, as terminalhost::run does for the terminal.
 int run(const char* name, const std::string& fontPath, ProgramExit (*body)());
-
-// The host calls while the window is open (see host/host.h).
-std::size_t readKeys(PcKey* out, std::size_t capacity);
-void waitUntil(std::int64_t deadline);
-void present(TextScreen& screen);
 
 }  // namespace windowhost

@@ -1,4 +1,4 @@
-#include "host/pixel/pixel_render.h"
+#include "host/pixels/pixel_render.h"
 
 #include <algorithm>
 

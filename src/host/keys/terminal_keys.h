@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/key_decoder.h"
-#include "host/pc_key.h"
+#include "host/keys/key_decoder.h"
+#include "host/keys/pc_key.h"
 
 // How long a lone ESC waits for the rest of a key's sequence before it is the Esc key. Long
 // enough that the bytes of one key split by a slow link (ssh over a busy line) still make

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-struct TextScreen;
+#include "host/screen/screen.h"
 
 namespace termdisplay {
 
@@ -23,7 +23,7 @@ std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity);
 void close();
 
 // Draws what changed on the screen and flushes it.
-void present(TextScreen& screen, std::int64_t now);
+void present(const ScreenFrame& frame, const ScreenDamage& damage, std::int64_t now);
 
 // The moment of the next blink toggle when a blinking glyph is on the display, else
 // INT64_MAX.

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/tone_schedule.h"
+#include "host/sound/tone_schedule.h"
 
 inline constexpr int toneKernelHalf = 24;     // taps on each side of an edge
 inline constexpr int toneKernelPhases = 512;  // an edge's position is kept to 1/512 sample

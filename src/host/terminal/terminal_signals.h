@@ -15,11 +15,6 @@
 
 namespace termsig {
 
-// Faults (and traps raised by an instruction or a refused system call): the program cannot go
-// on from where it was. Every thread leaves them unblocked, so that they reach the handler
-// that restores the terminal.
-inline constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-
 // Installs the handlers and opens the self-pipe. Called before the terminal library starts,
 // so that it sees our handlers in place and installs none of its own. Every signal whose
 // default action ends the process is handled, except those ignored at start.

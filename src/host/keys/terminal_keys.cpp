@@ -1,4 +1,4 @@
-#include "host/terminal_keys.h"
+#include "host/keys/terminal_keys.h"
 
 #include <algorithm>
 

@@ -13,15 +13,14 @@
 #include <cstring>
 #include <exception>
 
-#include "console/text_screen.h"
 #include "host/host.h"
-#include "host/program_exit.h"
-#include "host/real/audio.h"
-#include "host/real/real_host.h"
-#include "host/real/terminal_display.h"
-#include "host/real/terminal_signals.h"
-#include "host/terminal_keys.h"
-#include "host/window/window_host.h"
+#include "host/keys/terminal_keys.h"
+#include "host/native/front_end.h"
+#include "host/native/process_end.h"
+#include "host/sound/speaker.h"
+#include "host/terminal/terminal_display.h"
+#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_signals.h"
 
 namespace {
 
@@ -122,16 +121,6 @@ void restoreAtExit() {
   restoreStderr();
 }
 
-// Without a terminal there is nothing to wait for but the time.
-void sleepUntil(std::int64_t deadline) {
-  if (deadline == host::noDeadline) return;
-  const std::int64_t now = host::monotonicNanos();
-  if (deadline <= now) return;
-  const timespec ts{static_cast<time_t>((deadline - now) / 1000000000),
-                    static_cast<long>((deadline - now) % 1000000000)};
-  nanosleep(&ts, nullptr);
-}
-
 // Sleeps in select() on the terminal and the signals' self-pipe until the deadline, keeping
 // blinking text blinking and the escape delay running meanwhile. Returns at the deadline, with
 // a key decoded from what it read (reading also tells a hung-up terminal from input), or to
@@ -204,7 +193,47 @@ void waitOnTerminal(std::int64_t deadline) {
 
 }  // namespace
 
-namespace realhost {
+namespace {
+
+std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  serviceSignals();
+  while (keys.ready.empty()) {
+    if (inputJustEmpty) {
+      inputJustEmpty = false;
+      break;
+    }
+    // The terminal is set to return at once with what it has (VMIN 0, VTIME 0).
+    std::uint8_t bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    takeBytes(bytes, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof bytes) {
+      inputJustEmpty = true;  // it had no more
+      break;
+    }
+  }
+  expireEscapeDelay(keys, host::monotonicNanos());
+  return takeReadyKeys(keys, out, capacity);
+}
+
+void present(const ScreenFrame& frame, const ScreenDamage& damage) {
+  {
+    termsig::OutputSection writing;
+    termdisplay::present(frame, damage, host::monotonicNanos());
+  }
+  // The audio device opens after the first frame, so that it never delays it.
+  if (!audioStarted) {
+    audioStarted = true;
+    speaker::start();
+  }
+}
+
+const FrontEnd terminalFrontEnd{readKeys, waitOnTerminal, present};
+
+}  // namespace
+
+namespace terminalhost {
 
 bool open(std::string& error) {
   if (opened) return true;
@@ -230,16 +259,18 @@ bool open(std::string& error) {
     if (n > 0) takeBytes(typed, n);
   }
   inputJustEmpty = false;
+  native::useFrontEnd(&terminalFrontEnd);
   return true;
 }
 
 void close() {
   if (!opened) return;
+  native::useFrontEnd(nullptr);
   {
     termsig::OutputSection writing;
     termdisplay::close();
   }
-  audio::stop();
+  speaker::stop();
   termsig::uninstall();
   restoreStderr();
   opened = false;
@@ -263,68 +294,4 @@ int run(const char* name, ProgramExit (*body)()) {
   return runOnHost(name, open, close, finish, body);
 }
 
-}  // namespace realhost
-
-namespace host {
-
-std::int64_t monotonicNanos() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-std::int64_t timeOfDayNanos() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local;
-  localtime_r(&ts.tv_sec, &local);
-  return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-std::size_t readKeys(PcKey* out, std::size_t capacity) {
-  if (windowhost::active()) return windowhost::readKeys(out, capacity);
-  if (!opened) return 0;
-  serviceSignals();
-  while (keys.ready.empty()) {
-    if (inputJustEmpty) {
-      inputJustEmpty = false;
-      break;
-    }
-    // The terminal is set to return at once with what it has (VMIN 0, VTIME 0).
-    std::uint8_t bytes[4096];
-    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    takeBytes(bytes, static_cast<std::size_t>(n));
-    if (static_cast<std::size_t>(n) < sizeof bytes) {
-      inputJustEmpty = true;  // it had no more
-      break;
-    }
-  }
-  expireEscapeDelay(keys, monotonicNanos());
-  return takeReadyKeys(keys, out, capacity);
-}
-
-void waitUntil(std::int64_t deadline) {
-  if (windowhost::active()) return windowhost::waitUntil(deadline);
-  if (opened) {
-    waitOnTerminal(deadline);
-  } else {
-    sleepUntil(deadline);
-  }
-}
-
-void present(TextScreen& screen) {
-  if (windowhost::active()) return windowhost::present(screen);
-  {
-    termsig::OutputSection writing;
-    termdisplay::present(screen, monotonicNanos());
-  }
-  // The audio device opens after the first frame, so that it never delays it.
-  if (opened && !audioStarted) {
-    audioStarted = true;
-    audio::start();
-  }
-}
-
-}  // namespace host
+}  // namespace terminalhost

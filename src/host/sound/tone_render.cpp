@@ -1,4 +1,4 @@
-#include "host/tone_render.h"
+#include "host/sound/tone_render.h"
 
 #include <algorithm>
 #include <cmath>

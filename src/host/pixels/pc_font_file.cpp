@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/pixel/pc_font.h"
+#include "host/pixels/pc_font.h"
 
 bool loadPsfFont(const std::string& path, PcFont& font, std::string& error) {
   // gzopen reads plain files as they are and gzip files decompressed.

@@ -34,11 +34,11 @@
 #include <mutex>
 #include <thread>
 
-#include "host/heard_runs.h"
+#include "host/sound/heard_runs.h"
 #include "host/host.h"
-#include "host/real/audio.h"
-#include "host/real/terminal_signals.h"
-#include "host/tone_render.h"
+#include "host/sound/speaker.h"
+#include "host/native/process_end.h"
+#include "host/sound/tone_render.h"
 
 namespace {
 
@@ -356,7 +356,7 @@ Device* readyDevice() {
 
 }  // namespace
 
-namespace audio {
+namespace speaker {
 
 void start() {
   if (current) return;
@@ -376,7 +376,7 @@ void start() {
   // (the kernel kills without calling it when such a signal is blocked).
   sigset_t all, previous;
   sigfillset(&all);
-  for (int fatal : termsig::fatalSignals) sigdelset(&all, fatal);
+  for (int fatal : fatalSignals) sigdelset(&all, fatal);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
     d->owner = std::thread(ownDevice, d);
@@ -411,7 +411,7 @@ bool deviceOpen() { return current && current->ready.load(std::memory_order_acqu
 
 bool deviceAwake() { return current && current->awake.load(std::memory_order_acquire); }
 
-}  // namespace audio
+}  // namespace speaker
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/pixel/pc_font.h"
+#include "host/pixels/pc_font.h"
 
 inline constexpr int pixelRows = 25;
 inline constexpr int pixelMaxColumns = 80;

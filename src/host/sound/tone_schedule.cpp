@@ -1,4 +1,4 @@
-#include "host/tone_schedule.h"
+#include "host/sound/tone_schedule.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "host/pixel/pc_font.h"
+#include "host/pixels/pc_font.h"
 
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 
 namespace {
 

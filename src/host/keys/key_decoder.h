@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/pc_key.h"
+#include "host/keys/pc_key.h"
 
 struct KeyDecoder {
   std::uint8_t held[32] = {};  // bytes of a sequence not yet complete

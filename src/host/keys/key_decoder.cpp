@@ -1,4 +1,4 @@
-#include "host/key_decoder.h"
+#include "host/keys/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 
 // The decoder holds the bytes of an unfinished sequence and, after every byte, parses them
 // again from the start. A parse step either asks for more bytes, or takes some bytes from the

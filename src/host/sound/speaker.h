@@ -1,6 +1,6 @@
 #pragma once
 // The audio device of the real host.
-namespace audio {
+namespace speaker {
 
 // Opens the device in the background, so that the first frame of the screen is not delayed.
 // Without a device the game runs silent, with the same pacing.
@@ -18,4 +18,4 @@ bool deviceOpen();
 // thread of the sound system wakes meanwhile) and opened again for the next tone.
 bool deviceAwake();
 
-}  // namespace audio
+}  // namespace speaker

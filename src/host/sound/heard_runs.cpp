@@ -1,4 +1,4 @@
-#include "host/heard_runs.h"
+#include "host/sound/heard_runs.h"
 
 #include "host/host.h"
 

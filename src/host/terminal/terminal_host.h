@@ -2,9 +2,9 @@
 // Opening and closing the real host: the terminal, the audio device, the signal handlers.
 #include <string>
 
-#include "host/program_exit.h"
+#include "host/native/process_end.h"
 
-namespace realhost {
+namespace terminalhost {
 
 // Takes over the terminal (standard input and output must be one). Prints nothing. On failure
 // returns false with a one-line reason, leaving the terminal as it was.
@@ -23,4 +23,4 @@ int finish(const ProgramExit& outcome);
 // line on the restored terminal, with status 1.
 int run(const char* name, ProgramExit (*body)());
 
-}  // namespace realhost
+}  // namespace terminalhost

@@ -1,4 +1,4 @@
-#include "host/real/terminal_display.h"
+#include "host/terminal/terminal_display.h"
 
 #include <errno.h>
 #include <langinfo.h>
@@ -26,11 +26,11 @@
 #undef columns
 #undef lines
 
-#include "console/text_screen.h"
-#include "host/blink.h"
-#include "host/cp437.h"
+#include "host/screen/screen.h"
+#include "host/screen/blink.h"
+#include "host/screen/cp437.h"
 #include "host/host.h"
-#include "host/real/terminal_signals.h"
+#include "host/terminal/terminal_signals.h"
 
 namespace termdisplay {
 
@@ -703,14 +703,11 @@ void close() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &display.shellModes);
 }
 
-void present(TextScreen& s, std::int64_t now) {
-  if (!display.screen) {
-    clearDamage(s);
-    return;
-  }
+void present(const ScreenFrame& s, const ScreenDamage& damage, std::int64_t now) {
+  if (!display.screen) return;
   if (!display.frame.valid) display.blink.origin = now;
   Frame& f = display.frame;
-  const ScreenDamage changed = applyDamage(s, f.cells, s.columns != f.columns || !f.valid);
+  const ScreenDamage changed = applyDamage(s, damage, f.cells, s.columns != f.columns || !f.valid);
   const bool whole = changed.whole;
   f.columns = s.columns;
   f.cursorVisible = s.cursorVisible;
@@ -735,7 +732,6 @@ void present(TextScreen& s, std::int64_t now) {
     placeCursor();
   }
   wrefresh(stdscr);
-  clearDamage(s);
 }
 
 std::int64_t nextBlinkToggle(std::int64_t now) {

@@ -1,4 +1,4 @@
-#include "host/real/terminal_signals.h"
+#include "host/terminal/terminal_signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/program_exit.h"
+#include "host/native/process_end.h"
 
 namespace termsig {
 

@@ -1,2 +1,0 @@
-#pragma once
-#include "host/cp437.h"
