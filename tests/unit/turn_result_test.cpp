@@ -248,7 +248,9 @@ TEST(TurnResult, LateWakesInASweepAreHeardEndToEndWithinTheJoinWindow) {
                       1.0);
           if (!everyTone) {
             EXPECT_EQ(lateWakes[i] >= 0, i == k);
-            if (i == k) EXPECT_EQ(tones[i].queuedAt, lateWakes[i]);
+            if (i == k) {
+              EXPECT_EQ(tones[i].queuedAt, lateWakes[i]);
+            }
             EXPECT_EQ(newPlayerRun, i == k && late >= 2);
           }
 
