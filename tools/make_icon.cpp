@@ -14,7 +14,6 @@
 #include "console/text_screen.h"
 #include "host/pixels/pc_font.h"
 #include "host/pixels/pixel_render.h"
-#include "host/pixels/screen_cells.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -44,10 +43,8 @@ int main(int argc, char** argv) {
   moveTo(screen, boardRow(2), rightLampColumn);
   printText(screen, std::string(1, litLamp), false);
 
-  PixelCells cells;
-  copyScreenCells(screen.frame, font, cells);
   PixelFrame frame;
-  renderCells(frame, font, cells, true);
+  drawScreen(frame, font, screen.frame.cells, screen.frame.columns, true);
 
   // The board: columns 9 to 33, rows 5 to 21, with a margin of half a cell. A dot is 1.35
   // times as tall as wide on a 4:3 monitor; the square is fitted to the wider side.

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <thread>
 
 #include "host/screen/blink.h"
@@ -20,28 +19,19 @@
 #include "host/native/front_end.h"
 #include "host/native/process_end.h"
 #include "host/keys/pc_keys.h"
-#include "host/pixels/pc_font.h"
-#include "host/pixels/pixel_render.h"
-#include "host/pixels/screen_cells.h"
+#include "host/pixels/pixel_display.h"
 #include "host/sound/speaker.h"
 
 namespace {
-
-constexpr std::size_t keyQueueLimit = 256;
 
 struct Window {
   bool open = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  PcFont font;
-  PixelCells cells;
-  PixelFrame frame;
-  bool blinkingShown = false;  // a blinking cell with a visible glyph is on the screen
-  BlinkClock blink;
+  PixelDisplay display;
   bool audioStarted = false;
   bool closeRequested = false;  // the window's close button
-  std::deque<PcKey> keys;       // went down, not yet read
 };
 
 Window w;
@@ -108,24 +98,18 @@ void show() {
   SDL_RenderPresent(w.renderer);
 }
 
-bool phaseAt(std::int64_t now) { return blinkShownAt(w.blink, now); }
-
-void draw(std::int64_t now) {
-  if (!w.frame.valid) w.blink.origin = now;
-  const DirtyRect r = renderCells(w.frame, w.font, w.cells, phaseAt(now));
+// Uploads what changed in the picture and shows it.
+void blit() {
+  const DirtyRect r = takeDirty(w.display);
   if (r.empty()) return;
   const SDL_Rect rect{r.x, r.y, r.width, r.height};
-  SDL_UpdateTexture(w.texture, &rect,
-                    w.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
-                    frameWidth * 4);
+  SDL_UpdateTexture(
+      w.texture, &rect,
+      w.display.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
+      frameWidth * 4);
   // The window shows first with its first frame, not as an empty black box before it.
   if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
   show();
-}
-
-std::int64_t nextToggle(std::int64_t now) {
-  if (!w.frame.valid || !w.blinkingShown) return host::noDeadline;
-  return nextBlinkToggle(w.blink, now);
 }
 
 void toggleFullScreen() {
@@ -154,7 +138,7 @@ void keyDown(const SDL_KeyboardEvent& e) {
   char32_t character = 0;
   if ((k >= 'a' && k <= 'z') || (k >= 0xC0 && k < 0x250 && !m.shift))
     character = static_cast<char32_t>(k);
-  if (w.keys.size() < keyQueueLimit) w.keys.push_back(pckeys::pcKeyFor(usage, m, character));
+  queueKey(w.display, pckeys::pcKeyFor(usage, m, character));
 }
 
 void handle(const SDL_Event& e) {
@@ -172,7 +156,7 @@ void handle(const SDL_Event& e) {
         hangUp();
       }
       // Exposed, resized, shown again: the whole picture anew (not for focus, pointer, moves).
-      if (w.frame.valid &&
+      if (w.display.started &&
           (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED))
@@ -180,9 +164,9 @@ void handle(const SDL_Event& e) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      if (w.frame.valid) {
-        w.frame.valid = false;
-        draw(host::monotonicNanos());
+      if (w.display.started) {
+        w.display.dirty = {0, 0, frameWidth, frameHeight};
+        blit();
       }
       break;
     case SDL_KEYDOWN: keyDown(e.key); break;
@@ -218,22 +202,18 @@ void shutDown() {
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
   pollEvents();
-  std::size_t n = 0;
-  for (; n < capacity && !w.keys.empty(); ++n) {
-    out[n] = w.keys.front();
-    w.keys.pop_front();
-  }
-  return n;
+  return takeKeys(w.display, out, capacity);
 }
 
 void waitUntil(std::int64_t deadline) {
   for (;;) {
     pollEvents();
-    if (!w.keys.empty()) return;
+    if (w.display.keyCount > 0) return;
     const std::int64_t now = host::monotonicNanos();
-    if (w.frame.valid && w.blinkingShown && phaseAt(now) != w.frame.blinkOn) draw(now);
+    updateBlink(w.display, now);
+    blit();
     if (now >= deadline) return;
-    const std::int64_t wake = std::min(deadline, nextToggle(now));
+    const std::int64_t wake = std::min(deadline, nextChange(w.display, now));
     SDL_Event e;
     int got;
     if (wake == host::noDeadline) {
@@ -247,9 +227,9 @@ void waitUntil(std::int64_t deadline) {
   }
 }
 
-void present(const ScreenFrame& frame, const ScreenDamage&) {
-  w.blinkingShown = copyScreenCells(frame, w.font, w.cells);
-  draw(host::monotonicNanos());
+void present(const ScreenFrame& frame, const ScreenDamage& damage) {
+  presentScreen(w.display, frame, damage, host::monotonicNanos());
+  blit();
   // The audio device opens after the first frame, so that it never delays it.
   if (!w.audioStarted) {
     w.audioStarted = true;
@@ -265,7 +245,7 @@ namespace windowhost {
 
 bool open(const std::string& fontPath, std::string& error) {
   if (w.open) return true;
-  if (!loadPsfFont(fontPath, w.font, error)) return false;
+  if (!loadPsfFont(fontPath, w.display.font, error)) return false;
   // Without a desktop to show it on, SDL would fall back to drivers that show nothing.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if ((!driver || !*driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -300,11 +280,11 @@ bool open(const std::string& fontPath, std::string& error) {
   }
   SDL_SetWindowMinimumSize(w.window, 360, 270);
   SDL_StopTextInput();
-  w.frame = PixelFrame{};
-  w.keys.clear();
+  const PcFont font = w.display.font;
+  w.display = PixelDisplay{};
+  w.display.font = font;
   w.audioStarted = false;
   w.closeRequested = false;
-  w.blinkingShown = false;
   w.open = true;
   native::useFrontEnd(&windowFrontEnd);
   return true;
