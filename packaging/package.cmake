@@ -18,7 +18,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-data)
+# The window draws with the PC font from console-data: the menu entry needs it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS console-data)
 # The extended description, below the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The computer picks a secret code of digits and you find it. After each
 guess a board of lamps shows how many of your digits occur in the code

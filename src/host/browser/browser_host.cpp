@@ -21,11 +21,15 @@
 #include "host/keys/pc_keys.h"
 #include "host/keys/pc_key.h"
 #include "host/pixels/pixel_display.h"
+#include "host/pixels/pixel_scale.h"
 
 namespace {
 
 PixelDisplay display;
 bool fontLoaded = false;
+// The picture at the canvas's size in device pixels (the page says it), scaled sharp.
+ScaledPicture scaled;
+int canvasWidth = 720, canvasHeight = 400;
 
 // Which tones are heard end to end (heard_runs.h), as the audio device decides it.
 HeardRuns heard;
@@ -86,10 +90,12 @@ EM_JS(void, jsEnded, (int status, const char* message), {
 
 namespace {
 
-// Hands the page what changed in the picture.
+// Scales what changed in the picture to the canvas and hands the page those pixels.
 void paint() {
-  const DirtyRect d = takeDirty(display);
-  if (!d.empty()) jsPaint(display.frame.rgba.data(), frameWidth, frameHeight, d.x, d.y, d.width, d.height);
+  const DirtyRect changed = takeDirty(display);
+  if (!display.started) return;
+  const DirtyRect d = scalePicture(display.frame, changed, scaled, canvasWidth, canvasHeight);
+  if (!d.empty()) jsPaint(scaled.rgba.data(), scaled.width, scaled.height, d.x, d.y, d.width, d.height);
 }
 
 }  // namespace
@@ -153,6 +159,13 @@ EMSCRIPTEN_KEEPALIVE const char* zeltranSetFont(const std::uint8_t* data, int si
   if (!parsePsfFont(data, static_cast<std::size_t>(size), display.font, error)) return error.c_str();
   fontLoaded = true;
   return nullptr;
+}
+
+// The canvas has a new size in device pixels: the picture is scaled anew to fill it.
+EMSCRIPTEN_KEEPALIVE void zeltranResize(int width, int height) {
+  canvasWidth = std::clamp(width, 1, 7680);
+  canvasHeight = std::clamp(height, 1, 4320);
+  paint();
 }
 
 // A key went down in the page: its KeyboardEvent.code, the modifiers (1 Shift, 2 Ctrl, 4 Alt,

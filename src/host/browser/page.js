@@ -154,8 +154,32 @@ async function play(font) {
     return;
   }
   game = module;
+  sizedModule = module;
+  module._zeltranResize(canvas.width, canvas.height);
   canvas.focus();
   module.callMain([]);
+}
+
+// The canvas in device pixels, following the box the page gives it, so that the game scales
+// its picture itself (sharp at any size) and the browser shows it pixel for pixel.
+let sizedModule = null;
+function sizeCanvas(width, height) {
+  if (width < 1 || height < 1 || (canvas.width === width && canvas.height === height)) return;
+  canvas.width = width;
+  canvas.height = height;
+  if (sizedModule) sizedModule._zeltranResize(width, height);
+}
+const canvasBox = new ResizeObserver((entries) => {
+  const entry = entries[entries.length - 1];
+  const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+  if (box) sizeCanvas(box.inlineSize, box.blockSize);
+  else sizeCanvas(Math.round(entry.contentRect.width * devicePixelRatio),
+    Math.round(entry.contentRect.height * devicePixelRatio));
+});
+try {
+  canvasBox.observe(canvas, { box: 'device-pixel-content-box' });
+} catch {
+  canvasBox.observe(canvas);
 }
 
 document.getElementById('again').addEventListener('click', () => play(fontBytes));

@@ -1,12 +1,14 @@
-// The window: a 720 x 400 texture of the VGA text-mode picture, shown at the 4:3 shape of a PC
-// monitor with black bars, scaled by nearest neighbour. The picture is repainted only where
-// cells changed or blinking glyphs turned on or off, and the waits sleep in SDL's event wait
-// until an event or the next blink toggle.
+// The window: the event source and the blitter over the pixel display (pixels/). The picture
+// is scaled sharp (pixels/pixel_scale.h) to the largest 4:3 rectangle that fits the window,
+// with black bars, into a texture of exactly that size, and only where it changed; the waits
+// sleep in SDL's event wait until an event or the picture's next change.
 #include "host/window/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,8 @@
 #include "host/native/process_end.h"
 #include "host/keys/pc_keys.h"
 #include "host/pixels/pixel_display.h"
+#include "host/pixels/pixel_scale.h"
+#include "host/window/window_display.h"
 #include "host/sound/speaker.h"
 
 namespace {
@@ -28,15 +32,15 @@ struct Window {
   bool open = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // the scaled picture, at its size
   PixelDisplay display;
+  ScaledPicture scaled;
+  SDL_Rect content{};  // where the picture goes in the window
   bool audioStarted = false;
   bool closeRequested = false;  // the window's close button
 };
 
 Window w;
-
-[[noreturn]] void hangUp() { throw ProgramExit{128 + SIGHUP, nullptr, SIGHUP}; }
 
 // Requests to terminate (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are blocked in every thread but
 // one, which waits for them and posts a quit event: that wakes the game's wait, which ends
@@ -78,35 +82,33 @@ void installSignals() {
   }
 }
 
-// Where the picture goes in the window: the largest 4:3 rectangle that fits, narrowed to a
-// whole multiple of 720 dots across when that is close, so that every dot is equally wide.
-SDL_Rect contentRect() {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(w.renderer, &width, &height);
-  int fit = std::min(width, height * 4 / 3);
-  const int whole = fit / frameWidth * frameWidth;
-  if (whole > 0 && whole * 10 >= fit * 9) fit = whole;
-  const int fitHeight = fit * 3 / 4;
-  return SDL_Rect{(width - fit) / 2, (height - fitHeight) / 2, fit, fitHeight};
-}
-
 void show() {
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
-  const SDL_Rect to = contentRect();
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, &w.content);
   SDL_RenderPresent(w.renderer);
 }
 
-// Uploads what changed in the picture and shows it.
+// Scales what changed in the picture to the window's present size, uploads it and shows it.
 void blit() {
-  const DirtyRect r = takeDirty(w.display);
+  const DirtyRect dirty = takeDirty(w.display);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(w.renderer, &width, &height);
+  const DirtyRect fit = fitFourThree(width, height);
+  w.content = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
+  if (!w.texture || fit.width != w.scaled.width || fit.height != w.scaled.height) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                  fit.width, fit.height);
+    if (!w.texture) throw ProgramExit{1, "cannot make the window's picture", 0};
+  }
+  const DirtyRect r = scalePicture(w.display.frame, dirty, w.scaled, fit.width, fit.height);
   if (r.empty()) return;
   const SDL_Rect rect{r.x, r.y, r.width, r.height};
   SDL_UpdateTexture(
       w.texture, &rect,
-      w.display.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
-      frameWidth * 4);
+      w.scaled.rgba.data() + (static_cast<std::size_t>(r.y) * w.scaled.width + r.x) * 4,
+      w.scaled.width * 4);
   // The window shows first with its first frame, not as an empty black box before it.
   if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
   show();
@@ -115,6 +117,38 @@ void blit() {
 void toggleFullScreen() {
   const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The first character of UTF-8 text; 0 for none.
+char32_t firstCharacter(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (p[0] < 0x80) return p[0];
+  const int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0;
+  char32_t c = p[0] & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  return c;
+}
+
+// What the player's keyboard layout types with a key of the typing area, as a PC with its
+// national keyboard driver does: the text SDL reports right after the key (Shift and the
+// layout's levels applied), or, with Ctrl or Alt, which type no text, the layout's character
+// for the key alone. 0 for the other keys: they go by their place.
+char32_t layoutCharacter(const SDL_KeyboardEvent& e, const pckeys::Modifiers& m) {
+  const auto usage = static_cast<int>(e.keysym.scancode);
+  const bool typing = (usage >= 4 && usage <= 39) || (usage >= 44 && usage <= 56) || usage == 100;
+  if (!typing) return 0;
+  if (!m.ctrl && !m.alt) {
+    SDL_PumpEvents();
+    SDL_Event text;
+    if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+      return firstCharacter(text.text.text);
+  }
+  const SDL_Keycode k = SDL_GetKeyFromScancode(e.keysym.scancode);
+  return k > 0 && k < 0x110000 && k != SDLK_SPACE ? static_cast<char32_t>(k) : 0;
 }
 
 void keyDown(const SDL_KeyboardEvent& e) {
@@ -131,31 +165,27 @@ void keyDown(const SDL_KeyboardEvent& e) {
   m.alt = alt;
   m.capsLock = mod & KMOD_CAPS;
   m.numLock = mod & KMOD_NUM;
-  // The layout's letter for the key (its case comes from Shift and Caps Lock); other keys
-  // give their characters as on a US layout, since the unshifted key alone does not tell
-  // what Shift makes of it.
-  const SDL_Keycode k = SDL_GetKeyFromScancode(e.keysym.scancode);
-  char32_t character = 0;
-  if ((k >= 'a' && k <= 'z') || (k >= 0xC0 && k < 0x250 && !m.shift))
-    character = static_cast<char32_t>(k);
-  queueKey(w.display, pckeys::pcKeyFor(usage, m, character));
+  queueKey(w.display, pckeys::pcKeyFor(usage, m, layoutCharacter(e, m)));
 }
 
 void handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: {
       // After the close button, or a request to terminate.
-      if (w.closeRequested) hangUp();
+      if (w.closeRequested) throw ProgramExit{};
       const int requested = endingSignal.load();
       const int sig = requested != 0 ? requested : SIGTERM;
       throw ProgramExit{128 + sig, nullptr, sig};
     }
     case SDL_WINDOWEVENT:
+      // The close button: the player's way out, as Space on the level screen.
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         w.closeRequested = true;
-        hangUp();
+        throw ProgramExit{};
       }
-      // Exposed, resized, shown again: the whole picture anew (not for focus, pointer, moves).
+      // Resized: the picture scaled anew. Exposed, shown again: shown again (not for focus,
+      // pointer, moves).
+      if (w.display.started && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) blit();
       if (w.display.started &&
           (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -165,7 +195,9 @@ void handle(const SDL_Event& e) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       if (w.display.started) {
-        w.display.dirty = {0, 0, frameWidth, frameHeight};
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        w.texture = nullptr;
+        w.scaled = ScaledPicture{};
         blit();
       }
       break;
@@ -179,14 +211,15 @@ void pollEvents() {
   while (SDL_PollEvent(&e)) handle(e);
 }
 
-// The initial size: the largest whole multiple of 720 x 540 that fits the screen.
+// The initial size: the largest whole multiple of the 400 dot rows, at 4:3, that fits the
+// screen's work area with room for a title bar.
 void initialSize(int& width, int& height) {
   int k = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    while (720 * (k + 1) <= usable.w && 540 * (k + 1) <= usable.h - 60) ++k;
-  width = 720 * k;
-  height = 540 * k;
+    while (400 * (k + 1) <= usable.h - 40 && (1600 * (k + 1) + 2) / 3 <= usable.w) ++k;
+  height = 400 * k;
+  width = (1600 * k + 2) / 3;
 }
 
 void shutDown() {
@@ -196,6 +229,7 @@ void shutDown() {
   w.texture = nullptr;
   w.renderer = nullptr;
   w.window = nullptr;
+  w.scaled = ScaledPicture{};
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(0) == 0) SDL_Quit();
 }
@@ -245,21 +279,27 @@ namespace windowhost {
 
 bool open(const std::string& fontPath, std::string& error) {
   if (w.open) return true;
-  if (!loadPsfFont(fontPath, w.display.font, error)) return false;
-  // Without a desktop to show it on, SDL would fall back to drivers that show nothing.
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if ((!driver || !*driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    error =
-        "no display to open a window on (DISPLAY is not set); play in a terminal with --terminal";
-    return false;
-  }
+  if (!findPcFont(fontPath, w.display.font, error)) return false;
   installSignals();
+  // Only the drivers that show a window to a person: SDL would otherwise fall back to ones
+  // that show nothing and run on unseen.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "ZELTRAN");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+  // The libraries' own lines about a display they could not reach are not the player's: the
+  // one line said is ours.
+  std::fflush(stderr);
+  const int savedErr = dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (savedErr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (savedErr >= 0 && null >= 0) dup2(savedErr, STDERR_FILENO);
+  if (savedErr >= 0) ::close(savedErr);
+  if (null >= 0) ::close(null);
+  if (!videoUp) {
+    error = windowhost::noWindowReason();
     SDL_Quit();
     return false;
   }
@@ -270,16 +310,15 @@ bool open(const std::string& fontPath, std::string& error) {
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   // No vsync: a present must not hold the game's timed steps for up to a frame.
   if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer)
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                  frameWidth, frameHeight);
-  if (!w.texture) {
+  if (!w.renderer) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     shutDown();
     return false;
   }
   SDL_SetWindowMinimumSize(w.window, 360, 270);
-  SDL_StopTextInput();
+  // No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
+  SDL_SetWindowMaximumSize(w.window, 7680, 4320);
+  SDL_StartTextInput();
   const PcFont font = w.display.font;
   w.display = PixelDisplay{};
   w.display.font = font;
