@@ -24,6 +24,7 @@
 #include "host/pixels/pixel_display.h"
 #include "host/pixels/pixel_scale.h"
 #include "host/window/window_display.h"
+#include "window_icon.h"  // made by tools/make_icon at build time
 #include "host/sound/speaker.h"
 
 namespace {
@@ -314,6 +315,13 @@ bool open(const std::string& fontPath, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     shutDown();
     return false;
+  }
+  // The icon of the desktop's menu entry on the window itself.
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<unsigned char*>(windowIcon), windowIconSize, windowIconSize, 32,
+          windowIconSize * 4, SDL_PIXELFORMAT_ABGR8888)) {
+    SDL_SetWindowIcon(w.window, icon);
+    SDL_FreeSurface(icon);
   }
   SDL_SetWindowMinimumSize(w.window, 360, 270);
   // No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
