@@ -2,8 +2,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
+#include "command_line.h"
 #include "flow/program.h"
 #include "host/pixel/pc_font.h"
 #include "host/real/real_host.h"
@@ -17,28 +18,14 @@ enum class FrontEnd { Chosen, Terminal, Window };
 // the window when it does not (started from a desktop menu). Returns an exit status for
 // --help, --version and a bad argument, else -1.
 int chooseFrontEnd(int argc, char** argv, FrontEnd& frontEnd) {
-  frontEnd = FrontEnd::Chosen;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (std::strcmp(a, "--help") == 0) {
-      std::puts(
-          "usage: zeltran [--terminal | --window]: play in the terminal or in a window (default: "
-          "the terminal when run on one)");
-      return 0;
-    }
-    if (std::strcmp(a, "--version") == 0) {
-      std::puts("zeltran " ZELTRAN_VERSION);
-      return 0;
-    }
-    if (std::strcmp(a, "--terminal") == 0) {
-      frontEnd = FrontEnd::Terminal;
-    } else if (std::strcmp(a, "--window") == 0) {
-      frontEnd = FrontEnd::Window;
-    } else {
-      std::fprintf(stderr, "zeltran: unknown option '%s' (see zeltran --help)\n", a);
-      return 2;
-    }
-  }
+  const CommandLine line = parseCommandLine(argc, argv, std::getenv("ZELTRAN_MUTE"));
+  const int answered = answerCommandLine(line, stdout, stderr);
+  if (answered >= 0) return answered;
+  // SDL's dummy driver plays nothing and keeps the tones' timing.
+  if (line.mute) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  frontEnd = line.frontEnd == FrontEndChoice::Terminal ? FrontEnd::Terminal
+             : line.frontEnd == FrontEndChoice::Window ? FrontEnd::Window
+                                                       : FrontEnd::Chosen;
   if (frontEnd == FrontEnd::Chosen)
     frontEnd =
         isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? FrontEnd::Terminal : FrontEnd::Window;
