@@ -14,6 +14,8 @@ DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SHELL := /bin/bash
+# This clone, so that `make -f CLONE/Makefile uninstall` works from anywhere.
+HERE := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 MAKEFLAGS += --no-print-directory
 NEED := sh tools/need-packages
 # CMake's Makefiles without their per-rule progress: compiler messages only.
@@ -91,20 +93,14 @@ serve-web: web
 	@echo "Open http://127.0.0.1:8000/ (Ctrl+C stops the server)"
 	@python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
 
-# Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root).
+# Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root), with the list
+# of what it put there in PREFIX/share/zeltran/installed-files.
 install: build
-	@cmake --install build --prefix "$(PREFIX)" || \
-	  { echo "Cannot install into $(PREFIX): run as root, or choose PREFIX=\$$HOME/.local"; exit 1; }
+	@sh "$(HERE)tools/install-files" install build "$(PREFIX)"
 
-# Removes what `make install` put into PREFIX, as listed by the last install.
+# Removes what that list names, from any clone or none: the build tree is not needed.
 uninstall:
-	@[ -f build/install_manifest.txt ] || { echo "Nothing to uninstall: no build/install_manifest.txt"; exit 1; }
-	@prefix=$$(realpath -m "$(PREFIX)"); n=0; \
-	while IFS= read -r f || [ -n "$$f" ]; do \
-	  case "$$f" in "$$prefix"/*) if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f "$$f" && n=$$((n + 1)); fi ;; esac; \
-	done < build/install_manifest.txt; \
-	rmdir "$$prefix/share/doc/zeltran" 2>/dev/null || true; \
-	echo "Removed $$n files from $$prefix"
+	@sh "$(HERE)tools/install-files" uninstall "$(PREFIX)"
 
 clean:
 	rm -rf build build-test build-bench build-deb build-web
