@@ -27,7 +27,10 @@ list=$prefix/share/zeltran/installed-files
 [ -x "$prefix/bin/zeltran" ] || fail "no bin/zeltran"
 "$prefix/bin/zeltran" --version | grep -q '^zeltran ' || fail "the installed game does not run"
 grep -q "Note: $prefix/bin is not on your PATH" <<<"$out" || fail "no note about PATH: $out"
-grep -qx "$prefix/bin/zeltran" "$list" || fail "the list lacks bin/zeltran"
+for file in bin/zeltran share/man/man6/zeltran.6.gz share/applications/zeltran.desktop \
+    share/metainfo/org.example.zeltran.metainfo.xml; do
+  grep -qx "$prefix/$file" "$list" || fail "the list lacks $file"
+done
 grep -qx "$list" "$list" || fail "the list lacks itself"
 ! grep -qx "$prefix/share/man/" "$list" || fail "the list claims share/man, which was there before"
 echo "ok: installed, with the list and the note about PATH"
