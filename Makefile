@@ -89,6 +89,7 @@ web:
 	  $(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release $(QUIET) 2>&1 > /dev/null | \
 	  { grep -v '^configure: ' || true; }; }
 	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
+	@echo "Built the web page in build-web/ ($$(cd build-web && ls index.html *.js *.wasm *.psf.gz | tr '\n' ' ' | sed 's/ $$//')): make serve-web shows it"
 
 serve-web: web
 	@echo "Open http://127.0.0.1:8000/ (Ctrl+C stops the server)"
@@ -104,4 +105,4 @@ uninstall:
 	@sh "$(HERE)tools/install-files" uninstall "$(PREFIX)"
 
 clean:
-	rm -rf build build-test build-bench build-deb build-web
+	rm -rf build build-test build-bench build-deb build-web build-logs
