@@ -12,7 +12,8 @@ for option in --help -h --version -V; do
   wide=$(awk 'length >= 80' "$ZT_TMP/out")
   [ -z "$wide" ] || zt_fail "$option: lines of 80 columns or more: $wide"
 done
-"$ZT_GAME" --help | grep -q 'zeltran(6)' || zt_fail "--help does not point to zeltran(6)"
+"$ZT_GAME" --help > "$ZT_TMP/out"
+grep -q 'zeltran(6)' "$ZT_TMP/out" || zt_fail "--help does not point to zeltran(6)"
 zt_pass "help and version"
 
 # arguments | exit status | what the one line on standard error says
