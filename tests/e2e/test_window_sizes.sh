@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's picture at every size: the level selection screen read back cell for cell (by
 # glyph matching, also where the scaling blends or averages), and every rung line of the board
-# as thick as every other, at the first size and at 1000x750, 1366x768, 400x300 and 1920x1080.
+# as thick as every other, at the first size and at 1000x750, 1366x768, 400x300 and 1920x1080;
+# then Alt+Space, which is Space, quits.
 # Usage: test_window_sizes.sh BUILD_DIR
 ZW_SCREEN=1920x1200x24
 source "$(dirname "$0")/window_lib.sh" "$1"
@@ -46,3 +47,8 @@ for size in first 1000x750 1366x768 400x300 1920x1080; do
     zw_fail "at $size the rungs differ in thickness: $(tr '\n' ';' <"$ZW_TMP/rungs")"
   zw_pass "at $size (picture $rect): read cell for cell, the rungs' ink $(awk '{ printf "%s ", $2 }' "$ZW_TMP/rungs")"
 done
+
+# Alt+Space is Space, as on the PC: it quits on the level selection screen.
+zw_keys alt+space
+zw_expect_end 0 "Alt+Space on the level selection screen"
+zw_pass "Alt+Space quits on the level selection screen"

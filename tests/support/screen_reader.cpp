@@ -283,8 +283,7 @@ Screen readAt(const Image& image, const PcFont& font, const Rect& content, int c
   Screen screen = readExactly(image, font, content, columns);
   // At whole multiples every dot is whole: what does not match exactly is no glyph.
   const bool blended = content.width % frameWidth != 0 || content.height % frameHeight != 0;
-  if (screen.unmatched == 0 || !blended || content.width <= 0 || content.height <= 0)
-    return screen;
+  if (screen.unmatched == 0 || !blended || content.width <= 0 || content.height <= 0) return screen;
   const bool doubled = columns == 40;
   const int cellWidth = doubled ? 18 : 9;
   const ScaleAxis across = scaleAxis(frameWidth, content.width);
@@ -316,41 +315,33 @@ Screen read(const Image& image, const PcFont& font) {
     centred(720 * k, 540 * k);
     centred(720 * k, 400 * k);
   }
+  // Matched cells first, then cells with a glyph (a place that misses the picture reads as
+  // blanks), both counted in 80ths of a row so that 80 columns do not win by having more cells.
+  auto score = [](const Screen& s) {
+    int shown = 0;
+    for (int i = 0; i < s.columns * 25; ++i)
+      shown += s.cells[static_cast<std::size_t>(i)].foreground >= 0;
+    return static_cast<long>(s.columns * 25 - s.unmatched) * (80 / s.columns) * 4096 +
+           shown * (80 / s.columns);
+  };
   Screen best;
   long bestScore = -1;
+  auto consider = [&](Screen s) {
+    const long sc = score(s);
+    if (sc > bestScore) {
+      bestScore = sc;
+      best = s;
+    }
+  };
   for (const Rect& r : candidates)
-    for (int columns : {40, 80}) {
-      Screen s = readExactly(image, font, r, columns);
-      // Matched cells first, then cells with a glyph (a place that misses the picture reads
-      // as blanks), both counted in 80ths of a row so that 80 columns do not win by having
-      // more cells.
-      int shown = 0;
-      for (int i = 0; i < columns * 25; ++i)
-        shown += s.cells[static_cast<std::size_t>(i)].foreground >= 0;
-      const long score = static_cast<long>(columns * 25 - s.unmatched) * (80 / columns) * 4096 +
-                         shown * (80 / columns);
-      if (score > bestScore) {
-        bestScore = score;
-        best = s;
-      }
-    }
-  if (best.unmatched == 0) return best;
-  // A picture scaled with blending: read cell by cell against the scaled glyphs, where the
-  // pixel display puts it (the largest 4:3 rectangle, centred) and where the exact reading
-  // found the most.
+    for (int columns : {40, 80}) consider(readExactly(image, font, r, columns));
+  // A picture scaled with blending, where the pixel display puts it (the largest 4:3
+  // rectangle, centred): read cell by cell against the scaled glyphs.
   const DirtyRect fit = fitFourThree(image.width, image.height);
-  const Rect places[] = {{fit.x, fit.y, fit.width, fit.height}, best.content};
-  Screen scaled;
-  scaled.unmatched = 1 << 30;
-  for (const Rect& r : places)
-    for (int columns : {40, 80}) {
-      if (&r != places && r.x == places[0].x && r.y == places[0].y && r.width == places[0].width &&
-          r.height == places[0].height)
-        continue;
-      Screen s = readAt(image, font, r, columns);
-      if (s.unmatched < scaled.unmatched) scaled = s;
-    }
-  return scaled.unmatched < best.unmatched ? scaled : best;
+  if (fit.width % frameWidth != 0 || fit.height % frameHeight != 0)
+    for (int columns : {40, 80})
+      consider(readAt(image, font, {fit.x, fit.y, fit.width, fit.height}, columns));
+  return best;
 }
 
 }  // namespace screenreader
