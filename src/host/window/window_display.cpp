@@ -1,5 +1,8 @@
 #include "host/window/window_display.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -96,6 +99,26 @@ std::string noWindowReason() {
            ": set WAYLAND_DISPLAY or DISPLAY to your desktop's display" + orTerminal;
   return "the Wayland compositor at WAYLAND_DISPLAY=" + compositor + " refused the window" +
          orTerminal;
+}
+
+bool bareX(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  // A window manager names its own window in this property of the root window.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return true;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const bool present =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &left, &data) == Success &&
+      type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return !present;
 }
 
 }  // namespace windowhost

@@ -39,6 +39,8 @@ struct Window {
   SDL_Rect content{};  // where the picture goes in the window
   bool audioStarted = false;
   bool closeRequested = false;  // the window's close button
+  bool coverFull = false;       // full screen as a borderless window over the whole display
+  SDL_Rect windowed{};          // where the window was before that
 };
 
 Window w;
@@ -115,9 +117,32 @@ void blit() {
   show();
 }
 
+// Full screen through the window manager where there is one; on a bare X server (a kiosk),
+// where nobody acts on the request, the window covers the display itself, borderless, and
+// goes back to where it was.
 void toggleFullScreen() {
-  const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (w.coverFull) {
+    w.coverFull = false;
+    SDL_SetWindowBordered(w.window, SDL_TRUE);
+    SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+    SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+  } else if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(w.window, 0);
+  } else if (windowhost::bareX(w.window)) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &bounds) != 0)
+      return;
+    SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+    SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+    w.coverFull = true;
+    SDL_SetWindowBordered(w.window, SDL_FALSE);
+    SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(w.window, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  blit();
+  show();
 }
 
 // The first character of UTF-8 text; 0 for none.
@@ -332,6 +357,7 @@ bool open(const std::string& fontPath, std::string& error) {
   w.display.font = font;
   w.audioStarted = false;
   w.closeRequested = false;
+  w.coverFull = false;
   w.open = true;
   native::useFrontEnd(&windowFrontEnd);
   return true;
