@@ -1,7 +1,7 @@
 #!/bin/bash
 # The web page's tests: builds the page with Emscripten, installs the test's npm packages
 # (puppeteer-core, pinned by the lock file) and runs it against Debian's Chromium.
-#   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT
+#   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT [TEST.mjs, page_test.mjs unless named]
 set -euo pipefail
 source_dir=$1 work=$2 screen_text=$3
 export NODE_PATH=/usr/share/nodejs  # Emscripten's tools find Debian's acorn there
@@ -22,5 +22,5 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
   cp "$source_dir/tests/browser/package.json" "$source_dir/tests/browser/package-lock.json" "$node_dir/"
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error) >&2
 fi
-cp "$source_dir"/tests/browser/*.mjs "$node_dir/"
-exec node "$node_dir/page_test.mjs" "$work/web" "$screen_text"
+cp "$source_dir"/tests/browser/*.mjs "$source_dir"/tests/e2e/rung_profiles.py "$node_dir/"
+exec node "$node_dir/${4:-page_test.mjs}" "$work/web" "$screen_text"
