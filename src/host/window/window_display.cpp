@@ -1,5 +1,7 @@
 #include "host/window/window_display.h"
 
+#include "host/native/process_end.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +123,38 @@ bool bareX(SDL_Window* window) {
       type == XA_WINDOW && count == 1;
   if (data) XFree(data);
   return !present;
+}
+
+namespace {
+
+const char* xName = "zeltran";
+::Window xWindow = 0;
+
+[[noreturn]] void hungUp(const char* what) {
+  std::fprintf(stderr, "%s: %s\n", xName, what);
+  std::fflush(stderr);
+  dieBy(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+int lostConnection(Display*) { hungUp("the connection to the X display was lost"); }
+
+int xError(Display*, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->resourceid == xWindow)
+    hungUp("the window was destroyed by another program");
+  return 0;  // others are SDL's to see to, not a reason to end
+}
+
+}  // namespace
+
+void watchX(SDL_Window* window, const char* name) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  xName = name;
+  xWindow = info.info.x11.window;
+  XSetIOErrorHandler(lostConnection);
+  XSetErrorHandler(xError);
 }
 
 }  // namespace windowhost

@@ -15,4 +15,9 @@ std::string noWindowReason();
 // for full screen unanswered.
 bool bareX(SDL_Window* window);
 
+// On X11, a lost connection to the display, or the window destroyed by another client, ends
+// the program with one line after "name: " and by SIGHUP, as a hang-up of a terminal does,
+// instead of Xlib's own messages.
+void watchX(SDL_Window* window, const char* name);
+
 }  // namespace windowhost

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -44,6 +45,10 @@ struct Window {
 };
 
 Window w;
+const char* programName = "zeltran";
+
+// No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
+constexpr int maxWidth = 7680, maxHeight = 4320;
 
 // Requests to terminate (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are blocked in every thread but
 // one, which waits for them and posts a quit event: that wakes the game's wait, which ends
@@ -54,16 +59,33 @@ std::atomic<int> endingSignal{0};
 sigset_t watched;
 sigset_t maskBefore;
 
+// The watcher: the first request is noted (the game's line of control looks at it at every
+// present, key read and wait, so that one coming before SDL's event queue exists is not lost)
+// and posted as a quit event to wake the wait. If the program has not ended a second later
+// (a frozen X server holds it in a reply that never comes), or another request comes, the
+// watcher ends it by the first signal itself.
 void watchSignals() {
-  for (;;) {
-    int sig = 0;
-    if (sigwait(&watched, &sig) != 0) continue;
-    int none = 0;
-    if (!endingSignal.compare_exchange_strong(none, sig)) continue;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+  int sig = 0;
+  while (sigwait(&watched, &sig) != 0) {
   }
+  endingSignal.store(sig);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  const timespec second{1, 0};
+  while (sigtimedwait(&watched, nullptr, &second) < 0 && errno == EINTR) {
+  }
+  dieBy(sig);
+}
+
+// Ends the program by a requested signal, once the line of control can: thrown once, so that
+// the program's own way out (its screen restored, the sound stopped) runs to its end.
+bool signalThrown = false;
+void checkSignal() {
+  const int sig = endingSignal.load();
+  if (sig == 0 || signalThrown) return;
+  signalThrown = true;
+  throw ProgramExit{128 + sig, nullptr, sig};
 }
 
 void installSignals() {
@@ -97,6 +119,10 @@ void blit() {
   const DirtyRect dirty = takeDirty(w.display);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(w.renderer, &width, &height);
+  if (width > maxWidth || height > maxHeight) {  // until it is back within its largest size
+    w.display.dirty = unite(w.display.dirty, dirty);
+    return;
+  }
   const DirtyRect fit = fitFourThree(width, height);
   w.content = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
   if (!w.texture || fit.width != w.scaled.width || fit.height != w.scaled.height) {
@@ -197,9 +223,11 @@ void keyDown(const SDL_KeyboardEvent& e) {
 void handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: {
-      // After the close button, or a request to terminate.
-      if (w.closeRequested) throw ProgramExit{};
+      // After a request to terminate, or the close button.
       const int requested = endingSignal.load();
+      if (requested == 0 && w.closeRequested) throw ProgramExit{};
+      if (signalThrown) break;
+      signalThrown = true;
       const int sig = requested != 0 ? requested : SIGTERM;
       throw ProgramExit{128 + sig, nullptr, sig};
     }
@@ -211,6 +239,14 @@ void handle(const SDL_Event& e) {
       }
       // Resized: the picture scaled anew. Exposed, shown again: shown again (not for focus,
       // pointer, moves).
+      // Made larger than the largest size it allows (a bare X server applies any size):
+      // back to that size before anything is drawn at the other.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+          (e.window.data1 > maxWidth || e.window.data2 > maxHeight)) {
+        SDL_SetWindowSize(w.window, std::min(e.window.data1, maxWidth),
+                          std::min(e.window.data2, maxHeight));
+        break;
+      }
       if (w.display.started && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) blit();
       if (w.display.started &&
           (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -261,12 +297,14 @@ void shutDown() {
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  checkSignal();
   pollEvents();
   return takeKeys(w.display, out, capacity);
 }
 
 void waitUntil(std::int64_t deadline) {
   for (;;) {
+    checkSignal();
     pollEvents();
     if (w.display.keyCount > 0) return;
     const std::int64_t now = host::monotonicNanos();
@@ -288,6 +326,7 @@ void waitUntil(std::int64_t deadline) {
 }
 
 void present(const ScreenFrame& frame, const ScreenDamage& damage) {
+  checkSignal();
   presentScreen(w.display, frame, damage, host::monotonicNanos());
   blit();
   // The audio device opens after the first frame, so that it never delays it.
@@ -349,8 +388,8 @@ bool open(const std::string& fontPath, std::string& error) {
     SDL_FreeSurface(icon);
   }
   SDL_SetWindowMinimumSize(w.window, 360, 270);
-  // No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
-  SDL_SetWindowMaximumSize(w.window, 7680, 4320);
+  SDL_SetWindowMaximumSize(w.window, maxWidth, maxHeight);
+  windowhost::watchX(w.window, programName);
   SDL_StartTextInput();
   const PcFont font = w.display.font;
   w.display = PixelDisplay{};
@@ -377,6 +416,7 @@ int finish(const ProgramExit& outcome) {
 }
 
 int run(const char* name, const std::string& fontPath, ProgramExit (*body)()) {
+  programName = name;
   return runOnHost(
       name, [&](std::string& error) { return open(fontPath, error); }, close, finish, body);
 }
