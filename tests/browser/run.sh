@@ -25,4 +25,4 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error) >&2
 fi
 cp "$source_dir"/tests/browser/*.mjs "$node_dir/"
-exec node "$node_dir/page_test.mjs" "$work/web/page" "$screen_text"
+exec node "$node_dir/page_test.mjs" "$work/web/page" "$screen_text" "$source_dir/tests/support/player.py"

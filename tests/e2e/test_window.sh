@@ -59,55 +59,32 @@ for key in shift+F1 ctrl+F1 alt+F1 F1 F1 F1; do
 done
 zw_pass "F1 steps the skill and wraps round, with Shift, Ctrl or Alt too"
 
-# A whole game, played from the lamps alone: keep every code that agrees with the lamps of
-# each guess (left lamp: digits in common, right lamp: digits in place), guess the first.
-score() {  # code guess -> "common exact"
-  local code=$1 guess=$2 exact=0 common=0 i d a b
-  for ((i = 0; i < ${#code}; i++)); do [ "${code:i:1}" = "${guess:i:1}" ] && exact=$((exact + 1)); done
-  for d in 0 1 2 3 4 5 6 7 8 9; do
-    a=${code//[^$d]/}; b=${guess//[^$d]/}
-    common=$((common + (${#a} < ${#b} ? ${#a} : ${#b})))
-  done
-  echo "$common $exact"
-}
-lit_rung() {  # column -> the one lit rung, or -1
-  local column=$1 n found=-1 count=0
-  for n in 0 1 2 3 4 5 6 7 8; do
-    if [ "$(zw_text_at $((21 - 2 * n)) "$column" 1)" = "☼" ]; then found=$n; count=$((count + 1)); fi
-  done
-  [ "$count" = 1 ] && echo "$found" || echo -1
-}
-
+# A whole game, played from the lamps alone (tests/support/player.py): keep every code that
+# agrees with the lamps of each guess, guess the first.
 zw_keys F5
 zw_wait_row 3 '^TURN: 1 ' "turn 1"
 zw_wait_row 25 '^GUESS: \[  \]' "the empty guess line"
-candidates=()
-for ((c = 0; c < 100; c++)); do candidates+=("$(printf '%02d' "$c")"); done
+# The menu (won), or the next turn's number and its empty guess line.
+turn_over() {
+  zw_screen >"$ZW_TMP/screen" || return 1
+  if zw_row 11 | grep -q '^AGAIN'; then won=1; return 0; fi
+  zw_row 3 | grep -q "^TURN: $((turn + 1)) " && zw_row 25 | grep -q '^GUESS: \[  \]'
+}
+history=()
 turn=1
 won=
 while [ -z "$won" ]; do
-  guess=${candidates[0]}
+  guess=$($ZW_PLAYER next 2 "${history[@]}") || zw_fail "no code agrees with the lamps: ${history[*]}"
   zw_keys "${guess:0:1}" "${guess:1:1}"
   zw_wait_row 25 "^GUESS: \\[$guess\\]" "the typed guess $guess"
   zw_keys Return
-  end=$((SECONDS + ZW_TIMEOUT))
-  while :; do
-    zw_screen >"$ZW_TMP/screen"
-    if zw_row 11 | grep -q '^AGAIN'; then won=1; break; fi
-    if zw_row 3 | grep -q "^TURN: $((turn + 1)) " && zw_row 25 | grep -q '^GUESS: \[  \]'; then break; fi
-    [ "$SECONDS" -lt "$end" ] || zw_fail "no result for the guess $guess at turn $turn"
-    sleep 0.05
-  done
+  wait_until zw_fail "the result of the guess $guess at turn $turn" turn_over
   [ -n "$won" ] && break
   turn=$((turn + 1))
-  left=$(lit_rung 9)
-  right=$(lit_rung 33)
-  [ "$left" -ge 0 ] && [ "$right" -ge 0 ] || zw_fail "turn $turn: the lamps cannot be read"
+  read -r left right < <($ZW_PLAYER lamps <"$ZW_TMP/screen")
+  [ "$left" != none ] && [ "$right" != none ] || zw_fail "turn $turn: the lamps cannot be read"
   zw_row 24 | grep -q "^ LAST: \[$guess\]" || zw_fail "turn $turn: row 24 reads '$(zw_row 24)'"
-  kept=()
-  for c in "${candidates[@]}"; do [ "$(score "$c" "$guess")" = "$left $right" ] && kept+=("$c"); done
-  candidates=("${kept[@]}")
-  [ "${#candidates[@]}" -gt 0 ] || zw_fail "no code agrees with the lamps"
+  history+=("$guess:$left:$right")
   [ "$turn" -le 12 ] || zw_fail "the game goes on past 12 turns"
 done
 # The win: the rung of two digits in place, both lamps lit, in blinking white.
