@@ -74,8 +74,8 @@ zw_launch() {
       SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0:log_path=$ZW_TMP/sanitizer" \
       UBSAN_OPTIONS="print_stacktrace=1:log_path=$ZW_TMP/sanitizer" \
       setsid "${ZW_PROGRAM:-$ZW_GAME}" "$@" </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
-    echo "$status" 2>/dev/null >"$ZW_TMP/status" || true  # gone once the script has ended
-  ) &
+    echo "$status" >"$ZW_TMP/status" || true  # gone once the script has ended
+  ) 2>/dev/null &  # without the shell's note of a program that a signal ended
   ZW_WINDOW=
   wait_until zw_fail "the window" zw_find_window
   ZW_GAME_PID=$(xdotool getwindowpid "$ZW_WINDOW" 2>/dev/null || true)
