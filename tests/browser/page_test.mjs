@@ -217,7 +217,7 @@ try {
   // speaker's lead (a tone came after the run it was to follow had ended, which the worklet
   // reports) is heard with a break, rightly: that one is passed over.
   let checked = 0, passedOver = 0, sweepFrames = 0, heldSteps = 0, lateBefore = 0;
-  const turns = await winTwoDigitGame(async (when, won) => {
+  const onGuess = async (when, won) => {
     if (when === 'before') {
       lateBefore = await page.evaluate(() => {
         window.zeltranBlocks = [];
@@ -241,7 +241,15 @@ try {
     sweepFrames = checkSweep(blocks, log);
     heldSteps = log.reduce((n, t) => n + t.holdSteps, 0);
     ++checked;
-  });
+  };
+  // A game won at its first guess has no sweep heard on its own (the win's beeps follow it
+  // end to end): another game, from the replay menu.
+  let turns;
+  for (let game = 1; ; game++) {
+    turns = await winTwoDigitGame(onGuess);
+    if (checked > 0 || passedOver > 0 || game === 3) break;
+    await key('F5');
+  }
   if (checked === 0) fail(`no sweep to check: the page was held up in all ${passedOver}`);
   pass(`${checked} sweeps of 18 tones, end to end (the last in ${sweepFrames.toFixed(1)} frames, ${heldSteps} steps held on where the page woke the game late)${passedOver ? `; ${passedOver} passed over, the page held up` : ''}`);
   expectAt(10, 1, '<F5>');
