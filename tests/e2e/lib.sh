@@ -239,11 +239,19 @@ lit_rung() {
   if [ "$1" = 9 ]; then echo "${lamps% *}"; else echo "${lamps#* }"; fi
 }
 
+# The next turn's empty guess line (drawn after its turn number, and that after the board), or
+# the menu: a terminal may show a frame half written, so the wait is for its last part. The
+# picture it was seen in stays in ZT_SCREEN, to be read whole.
+zt_turn_over() {
+  ZT_SCREEN=$(zt_capture)
+  grep -Eq '^GUESS: \[  \]$|^AGAIN( |$)' <<<"$ZT_SCREEN"
+}
+
 # Plays a 2-digit game to the win: guesses the first code that agrees with every result the
 # lamps have shown. Sets guesses to the number of guesses made.
 win_two_digit_game() {
   local -a history=()
-  local turn=1 guess result
+  local turn=1 guess result last
   while :; do
     [ "$turn" -le 20 ] || zt_fail "no win in 20 turns"
     zt_wait_for "^TURN: $turn *\$" "turn $turn"
@@ -252,16 +260,16 @@ win_two_digit_game() {
     zt_keys -l "$guess"
     zt_wait_for "^GUESS: \\[$guess\\]\$" "the guess $guess typed"
     zt_keys Enter
-    # The next turn's empty guess line (drawn after its turn number, and that after the board),
-    # or the menu: a terminal may show a frame half written, so the wait is for its last part.
-    zt_wait_for "^GUESS: \\[  \\]\$|^AGAIN( |\$)" "the result of $guess"
-    if zt_capture | grep -Eq '^AGAIN( |$)'; then
+    wait_until zt_fail "the result of $guess" zt_turn_over
+    if grep -Eq '^AGAIN( |$)' <<<"$ZT_SCREEN"; then
       guesses=$turn
       return
     fi
-    result=$(zt_capture | $ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-☼}")
+    # The lamps and the last guess, from the same picture.
+    result=$($ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-☼}" <<<"$ZT_SCREEN")
     case "$result" in *none*) zt_fail "lamps unreadable after $guess: $result" ;; esac
-    zt_expect_at $((24 - ${ZT_ROW_SHIFT:-0})) 1 " LAST: [$guess]"
+    last=$(sed -n "$((24 - ${ZT_ROW_SHIFT:-0}))p" <<<"$ZT_SCREEN")
+    [ "${last:0:$((9 + ${#guess}))}" = " LAST: [$guess]" ] || zt_fail "after $guess the last guess's row reads '$last'"
     history+=("$guess:${result% *}:${result#* }")
     turn=$((turn + 1))
   done
