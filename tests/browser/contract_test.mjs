@@ -38,9 +38,10 @@ try {
   await waitForRow(23, /^KEYS: abba *$/, 'the first keys');
   await page.keyboard.type('1');
   await page.keyboard.press('Backspace');
-  await waitForRow(23, /^KEYS: abba1\? *$/, 'the next keys');
+  await page.keyboard.press('F1');
+  await waitForRow(23, /^KEYS: abba1\?\? *$/, 'the next keys');
   try {
-    execFileSync('python3', [playerPath, 'contract', 'abba1?'], { input: rows.join('\n'), encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'] });
+    execFileSync('python3', [playerPath, 'contract', 'abba1??'], { input: rows.join('\n'), encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'] });
   } catch (error) {
     throw new Error(`the contract's screen: ${error.stderr}\n${show()}`);
   }
