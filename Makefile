@@ -56,6 +56,7 @@ test-build: test-deps build-test/.zeltran-test-tree
 
 # One line per test program, the failures in full, and ctest's summary.
 test: test-build
+	@echo "Running the test programs in build-test/, $(JOBS) at a time"
 	@cd build-test && set -o pipefail && \
 	  ctest --output-on-failure -j $(JOBS) | sed -u -e '/^Test project /{N;d}' -e '/^ *Start \+[0-9]\+: /d'
 
@@ -81,19 +82,25 @@ deb:
 	@cmake --build build-deb -j $(JOBS)
 	@cd build-deb && set -o pipefail && cpack -G DEB | grep -F generated
 
-# The game as a static web page, built with Emscripten; serve-web shows it on this machine.
+# The game as a static web page, built with Emscripten from the same CMakeLists.txt into
+# build-web/, the page alone in build-web/page/; serve-web shows it on this machine. A tree
+# configured otherwise is made anew.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs
+build-web/.zeltran-web-tree:
+	@rm -rf build-web
+	@set -o pipefail; $(EMSDK_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(QUIET) 2>&1 > /dev/null | \
+	  { grep -v '^configure: ' || true; }
+	@touch $@
+
 web:
 	@$(NEED) "the web page" emscripten console-data python3
-	@[ -f build-web/CMakeCache.txt ] || { set -o pipefail; \
-	  $(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release $(QUIET) 2>&1 > /dev/null | \
-	  { grep -v '^configure: ' || true; }; }
+	@$(MAKE) build-web/.zeltran-web-tree
 	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
-	@echo "Built the web page in build-web/ ($$(cd build-web && ls index.html *.js *.wasm *.psf.gz | tr '\n' ' ' | sed 's/ $$//')): make serve-web shows it"
+	@echo "Built the web page in build-web/page/ ($$(cd build-web/page && ls index.html *.js *.wasm *.psf.gz | tr '\n' ' ' | sed 's/ $$//')): make serve-web shows it"
 
 serve-web: web
 	@echo "Open http://127.0.0.1:8000/ (Ctrl+C stops the server)"
-	@python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+	@python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/page
 
 # Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root), with the list
 # of what it put there in PREFIX/share/zeltran/installed-files.
