@@ -65,7 +65,7 @@ zw_fail_xvfb() { zw_fail "$*: $(cat "$ZW_TMP/xvfb.log")"; }
 # An X server of its own on a free display number, 1280 x 1024, no window manager.
 zw_start_x() {
   exec 7>"$ZW_TMP/display"
-  Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 7 -screen 0 "${ZW_SCREEN:-1280x1024x24}" -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
   ZW_XVFB_PID=$!
   exec 7>&-
   wait_until zw_fail_xvfb "Xvfb's display number" test -s "$ZW_TMP/display"
