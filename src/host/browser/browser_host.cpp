@@ -24,6 +24,7 @@
 #include "host/pixels/pc_font.h"
 #include "host/pixels/pixel_render.h"
 #include "host/pixels/screen_cells.h"
+#include "host/screen/screen.h"
 
 namespace {
 
@@ -94,6 +95,11 @@ EM_JS(void, jsTone, (double startMs, int follows, int holdSteps, int holdDivisor
 
 EM_JS(void, jsSilence, (double atMs), { Module.zeltranSilence(atMs); });
 
+// The screen's characters (code page 437), row after row, for the page's screen-reader text.
+EM_JS(void, jsScreenText, (const std::uint8_t* codes, int columns), {
+  if (Module.zeltranText) Module.zeltranText(HEAPU8.subarray(codes, codes + 25 * columns), columns);
+});
+
 EM_JS(void, jsEnded, (int status, const char* message), {
   Module.zeltranEnded(status, message ? UTF8ToString(message) : "");
 });
@@ -114,6 +120,15 @@ void paint(bool phase) {
 void updateBlink(std::int64_t now) {
   const bool phase = blinkShownAt(blink, now);
   if (blinkingShown && frame.valid && phase != frame.blinkOn) paint(phase);
+}
+
+// The characters of the screen as the page reads them out; only the codes, not the colours.
+void sendText(const ScreenFrame& screen) {
+  static std::uint8_t codes[screenRows * maxColumns];
+  const int columns = std::clamp(screen.columns, 1, maxColumns);
+  for (int r = 1; r <= screenRows; ++r)
+    for (int c = 1; c <= columns; ++c) codes[(r - 1) * columns + c - 1] = screen.cells[r][c].code;
+  jsScreenText(codes, columns);
 }
 
 }  // namespace
@@ -152,11 +167,12 @@ void waitUntil(std::int64_t deadline) {
   }
 }
 
-void present(const ScreenFrame& screen, const ScreenDamage&) {
+void present(const ScreenFrame& screen, const ScreenDamage& damage) {
   blinkingShown = copyScreenCells(screen, font, shown);
   const std::int64_t now = monotonicNanos();
   if (!frame.valid) blink.origin = now;
   paint(blinkShownAt(blink, now));
+  if (!damage.clean()) sendText(screen);
 }
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
