@@ -1,9 +1,10 @@
 #!/bin/bash
 # The web page's tests: builds the page with Emscripten, installs the test's npm packages
-# (puppeteer-core, pinned by the lock file) and runs it against Debian's Chromium.
-#   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT
+# (puppeteer-core and axe-core, pinned by the lock file) and runs one of the tests against
+# Debian's Chromium.
+#   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT [TEST.mjs]   (page_test.mjs unless named)
 set -euo pipefail
-source_dir=$1 work=$2 screen_text=$3
+source_dir=$1 work=$2 screen_text=$3 test=${4:-page_test.mjs}
 export NODE_PATH=/usr/share/nodejs  # Emscripten's tools find Debian's acorn there
 
 for tool in emcmake node npm /usr/bin/chromium; do
@@ -23,4 +24,5 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error) >&2
 fi
 cp "$source_dir"/tests/browser/*.mjs "$node_dir/"
-exec node "$node_dir/page_test.mjs" "$work/web" "$screen_text"
+export ZT_SOURCE_DIR=$source_dir
+exec node "$node_dir/$test" "$work/web" "$screen_text"
