@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { close, launch } from './lib.mjs';
-import { canvasRows, heardRefusedTone, listenToLog, site, spoken, until } from './site.mjs';
+import { canvasRows, halfPeriodsHeard, heardRefusedTone, listenToLog, site, spoken, until } from './site.mjs';
 
 const [root, screenText] = process.argv.slice(2).map((p) => path.resolve(p));
 const sourceDir = path.resolve(process.env.ZT_SOURCE_DIR || path.join(root, '..', '..', '..'));
@@ -235,6 +235,26 @@ try {
   await waitSaid(page, 'the level screen', (l) => l.some((s) => s.startsWith('Level selection')));
   if (await page.$eval('#pad', (p) => p.offsetParent !== null)) fail('the touch keys show on a desktop');
   await checkAxe(page, 'the desktop page');
+  // The first key of the visit wakes the sound after it has gone to the game: the level
+  // screen's next beep is heard, at least half of it (a tone of 66 steps).
+  await page.evaluate(() => { window.zeltranBlocks = []; window.zeltranSpeaker.heardLog = []; });
+  from = (await spoken(page)).length;
+  await page.keyboard.press('F1');
+  await waitSaid(page, 'skill 2', saidFrom(from, /^Skill 2, 3 digits\.$/));
+  await page.waitForFunction(() => window.zeltranSpeaker.heardLog.length >= 4, { timeout: hangGuardMs });
+  const beep = await page.evaluate(() => window.zeltranSpeaker.heardLog[0]);
+  const beepHalves = Math.floor((2 * 66 * 2048) / beep.divisor);
+  try {
+    await until('the first beep', () => page.evaluate(() => window.zeltranBlocks), (b) => halfPeriodsHeard(b, beep.divisor) >= beepHalves / 2, hangGuardMs);
+  } catch {
+    fail(`the first beep after the first key (divisor ${beep.divisor}) is not heard`);
+  }
+  pass(`the first key's beep is heard (${(1193182 / beep.divisor).toFixed(0)} Hz)`);
+  for (let skill = 3; skill <= 8; skill++) {  // and back to skill 1
+    const mark = (await spoken(page)).length;
+    await page.keyboard.press('F1');
+    await waitSaid(page, `skill ${skill % 8 || 1}`, saidFrom(mark, new RegExp(`^Skill ${skill % 8 || 1},`)));
+  }
   from = (await spoken(page)).length;
   await page.keyboard.press('F5');
   await waitSaid(page, 'a game', saidFrom(from, /^Game at skill/));

@@ -89,10 +89,10 @@ export async function until(what, read, condition, hangGuardMs) {
   }
 }
 
-// Whether the speaker's output holds the refused key's tone: 100 Hz (divisor 11931) for 165
-// steps, a run of at least 40 half periods of 240 frames at 48 kHz.
-export function heardRefusedTone(blocks) {
-  const half = (48000 * 11931) / (2 * 1193182);
+// The longest run of half periods of a tone's pitch (its PC timer divisor) in the speaker's
+// output at 48 kHz.
+export function halfPeriodsHeard(blocks, divisor) {
+  const half = (48000 * divisor) / (2 * 1193182);
   let run = 0, best = 0, lastEdge = null, previous = null, lastFrame = null;
   for (const { frame, samples } of blocks) {
     if (lastFrame !== null && frame !== lastFrame) { run = 0; lastEdge = null; previous = null; }
@@ -101,7 +101,7 @@ export function heardRefusedTone(blocks) {
       if (previous !== null && (previous > 0) !== (v > 0) && Math.abs(previous - v) > 0.05) {
         const edge = frame + i - 1 + previous / (previous - v);
         if (lastEdge !== null) {
-          run = Math.abs(edge - lastEdge - half) <= 1 ? run + 1 : 0;
+          run = Math.abs(edge - lastEdge - half) <= 0.5 ? run + 1 : 0;
           best = Math.max(best, run);
         }
         lastEdge = edge;
@@ -110,5 +110,9 @@ export function heardRefusedTone(blocks) {
     }
     lastFrame = frame + samples.length;
   }
-  return best >= 40;
+  return best;
 }
+
+// Whether the output holds the refused key's tone: 100 Hz (divisor 11931) for 165 steps,
+// 56 half periods, of which 40 in a row.
+export const heardRefusedTone = (blocks) => halfPeriodsHeard(blocks, 11931) >= 40;
