@@ -156,7 +156,7 @@ async function tapGameToWin(page, what) {
       : `Turn ${i + 1}: ${common} digits in the code, ${exact} in place.`;
     if (!said.includes(expected)) fail(`${what}: "${expected}" not said; the log:\n${said.join('\n')}`);
   }
-  pass(`${what}: a 2-digit game won by tapping alone in ${guesses.length} guesses, each turn's result said (${said.length} lines)`);
+  pass(`${what}: a 2-digit game won by tapping alone in ${guesses.length} ${guesses.length === 1 ? "guess" : "guesses"}, each turn's result said (${said.length} lines)`);
   return said;
 }
 
@@ -187,6 +187,38 @@ try {
   await checkLayout(page, portrait, 'portrait');
   if (await page.$eval('#hint', (h) => h.offsetParent !== null)) fail('the line of F-keys shows on a phone');
   await checkAxe(page, 'the phone page');
+  // Installable: what Chromium itself finds against its manifest (Lighthouse's old check).
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  if (installabilityErrors.length) fail(`not installable: ${JSON.stringify(installabilityErrors)}`);
+  const manifest = JSON.parse((await cdp.send('Page.getAppManifest')).data);
+  if (manifest.display !== 'standalone' || manifest.theme_color !== '#000000') fail(`the manifest: ${JSON.stringify(manifest)}`);
+  pass('installable: Chromium finds no installability error in the manifest');
+
+  // The sound button: off, the game goes on and nothing is sent to the speaker; still off
+  // after a reload (the visit goes on); on again, the beeps are back.
+  const soundLabel = () => page.$eval('#sound', (b) => b.textContent);
+  if (await soundLabel() !== 'Sound on') fail(`the sound button reads "${await soundLabel()}" at first`);
+  await tap(page, 'F1');
+  await page.waitForFunction(() => window.zeltranSpeaker.sent > 0, { timeout: hangGuardMs });
+  const soundBox = await (await page.$('#sound')).boundingBox();
+  await page.touchscreen.tap(soundBox.x + soundBox.width / 2, soundBox.y + soundBox.height / 2);
+  if (await soundLabel() !== 'Sound off') fail('the sound button does not turn the sound off');
+  let sent = await page.evaluate(() => window.zeltranSpeaker.sent);
+  let mark = (await spoken(page)).length;
+  await tap(page, 'F1');
+  await waitSaid(page, 'skill 3 with the sound off', saidFrom(mark, /^Skill 3,/));
+  await tap(page, 'F1');
+  await waitSaid(page, 'skill 4 with the sound off', saidFrom(mark, /^Skill 4,/));
+  if (await page.evaluate(() => window.zeltranSpeaker.sent) !== sent) fail('tones sent to the speaker with the sound off');
+  await page.reload();
+  await waitSaid(page, 'the level screen after a reload', (l) => l.some((x) => x.startsWith('Level selection')));
+  if (await soundLabel() !== 'Sound off') fail('the sound is on again after a reload');
+  await page.touchscreen.tap(soundBox.x + soundBox.width / 2, soundBox.y + soundBox.height / 2);
+  sent = await page.evaluate(() => window.zeltranSpeaker.sent);
+  await page.waitForFunction((n) => window.zeltranSpeaker.sent > n, { timeout: hangGuardMs }, sent);
+  if (await soundLabel() !== 'Sound on') fail('the sound button does not turn the sound on');
+  pass('the sound button: off (the game going on, nothing sent to the speaker), kept through a reload, on again');
 
   // F1 held: the skill steps once, then again at the keyboard's repeat.
   const box = await (await page.$('#pad button[data-code="F1"]')).boundingBox();
