@@ -12,7 +12,9 @@ for tool in emcmake node npm /usr/bin/chromium; do
 done
 
 mkdir -p "$work"
-emcmake cmake -S "$source_dir/src/host/browser" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >"$work/web-configure.log" 2>&1 ||
+# A page tree configured from another source (an older layout) is made anew.
+grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$source_dir" "$work/web/CMakeCache.txt" 2>/dev/null || rm -rf "$work/web"
+emcmake cmake -S "$source_dir" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >"$work/web-configure.log" 2>&1 ||
   { cat "$work/web-configure.log" >&2; exit 1; }
 cmake --build "$work/web" -j 4 >"$work/web-build.log" 2>&1 || { cat "$work/web-build.log" >&2; exit 1; }
 
@@ -25,4 +27,4 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
 fi
 cp "$source_dir"/tests/browser/*.mjs "$node_dir/"
 export ZT_SOURCE_DIR=$source_dir
-exec node "$node_dir/$test" "$work/web" "$screen_text"
+exec node "$node_dir/$test" "$work/web/page" "$screen_text" "$source_dir/tests/support/player.py"
