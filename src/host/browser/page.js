@@ -11,6 +11,8 @@ const canvas = document.getElementById('screen');
 // commit through the page's compositor thread, which each blink of the marker would cost.
 const context = canvas.getContext('2d', { desynchronized: true });
 const endLine = document.getElementById('end');
+// The keys and the sound button, put away while the end line shows.
+const side = document.getElementById('side');
 const notice = document.getElementById('notice');
 
 // A file the page cannot do without that has not begun to arrive after this long is reported.
@@ -293,6 +295,7 @@ function ended(status, message) {
   document.getElementById('message').textContent = message
     ? `The game has ended: ${message}` : 'The game has ended.';
   endLine.hidden = false;
+  side.hidden = true;
   document.getElementById('again').focus();
 }
 
@@ -302,10 +305,12 @@ function cannotStart(reason) {
   document.getElementById('message').textContent = `ZELTRAN cannot start: ${reason}.`;
   document.getElementById('again').hidden = true;
   endLine.hidden = false;
+  side.hidden = true;
 }
 
 async function play(createZeltran, wasmBinary, font) {
   endLine.hidden = true;
+  side.hidden = false;
   context.fillStyle = '#000';
   context.fillRect(0, 0, canvas.width, canvas.height);
   let module;
