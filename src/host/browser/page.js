@@ -110,6 +110,18 @@ async function loadFont() {
   }
 }
 
+// A setting kept for the visit (until the tab closes), where the browser keeps any: a page
+// whose storage is blocked goes on without.
+function visitSetting(name, value) {
+  try {
+    if (value === undefined) return sessionStorage.getItem(name);
+    sessionStorage.setItem(name, value);
+  } catch {
+    return null;
+  }
+  return value;
+}
+
 // The speaker: an AudioContext prepared with the page, running only once a key or a tap has
 // allowed sound (browsers start sound only on a gesture), suspended whenever nothing sounds.
 // A key reaches the game before the speaker is woken, so sound never delays a key.
@@ -118,7 +130,7 @@ const speaker = {
   node: null,
   ready: false,
   allowed: false,  // a key or a tap has come: the tones are played
-  muted: sessionStorage.getItem('zeltran-sound') === 'off',
+  muted: visitSetting('zeltran-sound') === 'off',
   failed: false,
   waiting: false,  // a resume has been asked for and has not come
   sent: 0,  // tone messages sent to the worklet
@@ -221,7 +233,7 @@ const speaker = {
 
   setMuted(muted) {
     this.muted = muted;
-    sessionStorage.setItem('zeltran-sound', muted ? 'off' : 'on');
+    visitSetting('zeltran-sound', muted ? 'off' : 'on');
     if (muted) this.silence(performance.now());
   },
 };
