@@ -56,6 +56,7 @@ test-build: test-deps build-test/.zeltran-test-tree
 
 # One line per test program, the failures in full, and ctest's summary.
 test: test-build
+	@echo "Running the test programs in build-test/, $(JOBS) at a time"
 	@cd build-test && set -o pipefail && \
 	  ctest --output-on-failure -j $(JOBS) | sed -u -e '/^Test project /{N;d}' -e '/^ *Start \+[0-9]\+: /d'
 

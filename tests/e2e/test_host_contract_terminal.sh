@@ -11,9 +11,9 @@ zt_wait_for '^READY' "the contract program's keys"
 zt_keys -l abba
 zt_wait_for '^KEYS: abba *$' "the first keys"
 zt_keys -l 1
-zt_keys BSpace
-zt_wait_for '^KEYS: abba1\? *$' "the next keys"
-zt_capture | $ZT_PLAYER contract 'abba1?' >&2 || zt_fail "the contract's screen"
+zt_keys BSpace F1
+zt_wait_for '^KEYS: abba1\?\? *$' "the next keys"
+zt_capture | $ZT_PLAYER contract 'abba1??' >&2 || zt_fail "the contract's screen"
 zt_keys Escape
 zt_expect_restored 0 "Esc"
 zt_pass "the terminal keeps the host contract"

@@ -7,9 +7,9 @@ ZW_PROGRAM=$ZW_BUILD/tests/host_contract zw_launch --window
 zw_wait_row 24 '^READY' "the contract program's keys"
 zw_keys a b b a
 zw_wait_row 23 '^KEYS: abba *$' "the first keys"
-zw_keys 1 BackSpace
-zw_wait_row 23 '^KEYS: abba1\? *$' "the next keys"
-$ZW_PLAYER contract 'abba1?' <"$ZW_TMP/screen" >&2 || zw_fail "the contract's screen"
+zw_keys 1 BackSpace F1
+zw_wait_row 23 '^KEYS: abba1\?\? *$' "the next keys"
+$ZW_PLAYER contract 'abba1??' <"$ZW_TMP/screen" >&2 || zw_fail "the contract's screen"
 zw_keys Escape
 zw_expect_end 0 "Esc"
 zw_pass "the window keeps the host contract"

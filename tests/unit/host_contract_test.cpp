@@ -22,7 +22,7 @@ TEST(HostContract, OnTheSimulatedHostEveryPromiseHoldsToTheNanosecond) {
   sim::host().onPresent = [&](sim::SimHost& h) { shown.push_back({h.now, h.display}); };
   sim::typeAt(1 * sim::seconds, "ab");
   sim::typeAt(1 * sim::seconds, "ba");
-  sim::typeAt(1500 * sim::ms, "1\x7f");
+  sim::typeAt(1500 * sim::ms, "1\x7f\x1bOP");  // 1, Backspace, F1
   sim::typeAt(2 * sim::seconds, "\x1b");
   const ProgramExit outcome = runHostContract();
   EXPECT_EQ(outcome.status, 0);
@@ -45,7 +45,7 @@ TEST(HostContract, OnTheSimulatedHostEveryPromiseHoldsToTheNanosecond) {
   const Shown* ab = firstWith(23, "KEYS: abba");
   ASSERT_NE(ab, nullptr);
   EXPECT_EQ(ab->at, 1 * sim::seconds);
-  const Shown* one = firstWith(23, "KEYS: abba1?");
+  const Shown* one = firstWith(23, "KEYS: abba1??");
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->at, 1500 * sim::ms);
 
@@ -58,7 +58,7 @@ TEST(HostContract, OnTheSimulatedHostEveryPromiseHoldsToTheNanosecond) {
       ASSERT_EQ(last.cells[r][c].code, contractCode(r, c)) << r << "," << c;
   std::string keys;
   for (int c = 1; c <= 40; ++c) keys += static_cast<char>(last.cells[23][c].code);
-  EXPECT_EQ(keys, "KEYS: abba1?" + std::string(28, ' '));
+  EXPECT_EQ(keys, "KEYS: abba1??" + std::string(27, ' '));
   EXPECT_EQ(shown.back().display.columns, 80);
   EXPECT_TRUE(shown.back().display.cursorVisible);
   EXPECT_EQ(sim::host().now, 2 * sim::seconds + 100 * sim::ms);  // Esc, after the escape delay
