@@ -71,9 +71,11 @@ export async function canvasRows(page, screenText, scratch, columns = 40) {
 export const listenToLog = (page) => page.evaluateOnNewDocument(() => {
   window.zeltranSaid = [];
   document.addEventListener('DOMContentLoaded', () => {
+    const log = document.getElementById('said');  // none on a browser's own error page
+    if (!log) return;
     new MutationObserver((changes) => {
       for (const change of changes) for (const line of change.addedNodes) window.zeltranSaid.push(line.textContent);
-    }).observe(document.getElementById('said'), { childList: true });
+    }).observe(log, { childList: true });
   });
 });
 export const spoken = (page) => page.evaluate(() => window.zeltranSaid);
