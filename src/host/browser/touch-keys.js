@@ -4,9 +4,13 @@
 const repeatDelayMs = 500;
 const repeatEveryMs = 1000 / 10.9;
 
-// Shows the keys from the first touch on, or at once on a device whose pointer is a finger.
-export function showOnTouch() {
-  const show = () => document.documentElement.classList.add('touch');
+// Shows the keys from the first touch on, or at once on a device whose pointer is a finger;
+// shown() follows, the layout having changed.
+export function showOnTouch(shown) {
+  const show = () => {
+    document.documentElement.classList.add('touch');
+    shown();
+  };
   if (matchMedia('(pointer: coarse)').matches) show();
   else window.addEventListener('touchstart', show, { once: true, passive: true });
 }
