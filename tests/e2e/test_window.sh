@@ -58,3 +58,6 @@ for key in shift+F1 ctrl+F1 alt+F1 F1 F1 F1; do
   zw_wait_row 11 "^  $skill " "skill $skill after $key"
 done
 zw_pass "F1 steps the skill and wraps round, with Shift, Ctrl or Alt too"
+
+zw_keys space
+zw_expect_end 0 "Space on the level selection screen"
