@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/sound/speaker.h"
+#include "host/sound/speaker_probe.h"
 #include "audio_tap.h"
 #include "host/sound/tone_render.h"
 
@@ -110,12 +110,12 @@ void onsetLatency(benchmark::State& state, bool afterSilence) {
       sleepMs(300);  // well after the close, as the next tone of the game comes
     } else {
       // A short tone wakes the device; the measured one comes 200 ms after it.
-      host::toneQueued(host::monotonicNanos(), 1, 2, 1000, 1193);
+      host::toneQueued(host::monotonicNanos(), 1, 2, 1193);
       sleepMs(200);
     }
     const std::int64_t from = tap->size();
     const std::int64_t queued = host::monotonicNanos();
-    host::toneQueued(queued, 1, 33, 1000, 1193);
+    host::toneQueued(queued, 1, 33, 1193);
     std::pair<std::int64_t, std::int64_t> sound{-1, 0};
     for (int i = 0; i < 1000 && sound.first < 0; ++i) {
       sleepMs(1);

@@ -27,8 +27,9 @@
 #include "console/tone_output.h"
 #include "host/sound/heard_runs.h"
 #include "host/host.h"
-#include "host/sound/speaker.h"
+#include "host/sound/speaker_probe.h"
 #include "../tests/support/soundings.h"
+#include "../tests/support/tone_reference.h"
 
 extern char** environ;
 
@@ -137,9 +138,7 @@ int main(int argc, char** argv) {
     dipCount += dips(y, s);
     // Each sweep's own length, held-on steps included, once the stretches are one per sweep.
     const double expected =
-        static_cast<double>(found.size() == heardSteps.size() ? heardSteps[i]
-                                                              : tonesPerSweep * 66) *
-        2048.0 * rate / 1193182.0;
+        stepSamples(found.size() == heardSteps.size() ? heardSteps[i] : tonesPerSweep * 66, rate);
     if (std::abs(static_cast<double>(s.end - s.first) - expected) > 2.0) ++wrongLength;
   }
   breaks = std::max(0, static_cast<int>(found.size()) - sweeps) + dipCount;

@@ -1,4 +1,4 @@
-// The speaker through SDL2's audio subsystem.
+// The speaker through SDL2's audio subsystem: the last stage of the pipeline (sound.h).
 //
 // A thread of its own opens the device, keeps it and closes it, so that a slow audio server
 // never holds up the screen and the game never waits for sound. The game's thread hands each
@@ -16,8 +16,8 @@
 // pace, silent.
 //
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
-// that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The threads block every signal, so
-// that signals go to the game's thread as before.
+// that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The
+// threads block every signal but the fatal ones, so that signals go to the game's thread.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -34,11 +34,9 @@
 #include <mutex>
 #include <thread>
 
-#include "host/sound/heard_runs.h"
-#include "host/host.h"
-#include "host/sound/speaker.h"
 #include "host/native/process_end.h"
-#include "host/sound/tone_render.h"
+#include "host/sound/sound.h"
+#include "host/sound/speaker_probe.h"
 
 namespace {
 
@@ -415,7 +413,7 @@ bool deviceAwake() { return current && current->awake.load(std::memory_order_acq
 
 namespace host {
 
-void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
+void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                 std::uint16_t divisor) {
   Device* d = readyDevice();
   if (!d) return;
