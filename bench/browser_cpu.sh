@@ -6,7 +6,7 @@ set -euo pipefail
 source_dir=$1 work=$2 seconds=${3:-10}
 export NODE_PATH=/usr/share/nodejs
 for tool in emcmake node npm /usr/bin/chromium; do
-  command -v "$tool" >/dev/null || { echo "browser_cpu: $tool is missing, skipped"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "browser_cpu: $tool is missing (make test-deps installs it)"; exit 1; }
 done
 mkdir -p "$work"
 emcmake cmake -S "$source_dir/src/host/browser" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
