@@ -26,6 +26,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -190,12 +191,12 @@ std::int64_t cpuNanos(pid_t pid, bool mainThread = false) {
   return (std::stoll(fields[11]) + std::stoll(fields[12])) * 1000000000LL / ticks;
 }
 
-// Context switches, voluntary and not, of every thread of a process now living.
-long long switches(pid_t pid) {
+// Context switches, voluntary and not, of each thread of a process now living, by thread id.
+std::map<long, long long> switches(pid_t pid) {
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  long long total = 0;
+  std::map<long, long long> total;
   DIR* d = opendir(dir.c_str());
-  if (!d) return 0;
+  if (!d) return total;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
     std::ifstream f(dir + "/" + e->d_name + "/status");
@@ -203,7 +204,7 @@ long long switches(pid_t pid) {
     while (std::getline(f, line)) {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
           line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        total += std::stoll(line.substr(line.find(':') + 1));
+        total[std::atol(e->d_name)] += std::stoll(line.substr(line.find(':') + 1));
     }
   }
   closedir(d);
@@ -216,13 +217,17 @@ struct Share {
 
 Share cpuShare(pid_t pid, int ms) {
   const std::int64_t c0 = cpuNanos(pid), m0 = cpuNanos(pid, true), t0 = nowNanos();
-  const long long s0 = switches(pid);
+  const std::map<long, long long> s0 = switches(pid);
   sleepMs(ms);
   const std::int64_t c1 = cpuNanos(pid), m1 = cpuNanos(pid, true), t1 = nowNanos();
-  const long long s1 = switches(pid);
+  // The wakeups of the threads that lived through the whole window (a thread that came or went
+  // meanwhile, such as the audio device's, is left out: /proc keeps no count of the dead).
+  long long woke = 0;
+  for (const auto& [tid, n] : switches(pid))
+    if (const auto before = s0.find(tid); before != s0.end()) woke += n - before->second;
   const double wall = static_cast<double>(t1 - t0);
   return {100.0 * static_cast<double>(c1 - c0) / wall, 100.0 * static_cast<double>(m1 - m0) / wall,
-          static_cast<double>(s1 - s0) * 1e9 / wall};
+          static_cast<double>(woke) * 1e9 / wall};
 }
 
 // The references, as children of the benchmark: SDL's window waiting for events, and SDL's
@@ -288,6 +293,9 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main() {
+  // The audio benchmarks' pipe sink is read only while they run: the sound here goes to the
+  // server's default sink.
+  if (getenv("ZELTRAN_BENCH_PIPE")) unsetenv("PULSE_SINK");
   const std::string game = gamePath();
   if (access(game.c_str(), X_OK) != 0) {
     std::printf("window_bench: %s: not built\n", game.c_str());
