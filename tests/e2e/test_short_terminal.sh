@@ -8,6 +8,16 @@ resize() {
   zt_wait_format '#{pane_width}x#{pane_height}' "${1}x$2"
 }
 
+# The key_echo frame at 80x24, in one picture: the screen's row 2 at the pane's top, its corner
+# on the pane's last row, its row 1 not shown.
+echo_frame_at_24_rows() {
+  local screen top bottom
+  screen=$(zt_capture)
+  top=$(sed -n 1p <<<"$screen")
+  bottom=$(sed -n 24p <<<"$screen")
+  [[ "$screen" != *'KEY ECHO'* ]] && [ "${top:20:4}" = "PID " ] && [ "${bottom:59:1}" = "#" ]
+}
+
 # The key_echo frame at 80x24: row 1 of the screen left out, the rest from the pane's top.
 zt_start_shell 80 24
 zt set -g set-titles off
@@ -25,8 +35,9 @@ zt_pass "80x24: rows 2 to 25, the name in the title"
 resize 80 25
 zt_expect_echo_frame "grown to 80x25"
 resize 80 24
-zt_wait_gone 'KEY ECHO' "row 1 at 80x24 again"
-zt_expect_at 24 60 "#"
+# Judged in one picture: while the program draws its screen anew for the smaller pane, the
+# pane may show a frame half drawn, without row 1 and without its corner yet.
+wait_until zt_fail "the frame at 80x24 again, without row 1" echo_frame_at_24_rows
 zt_keys q
 zt_expect_restored 0 "80x24"
 zt_wait_format '#{pane_title}' "SHELL TITLE"
