@@ -13,8 +13,9 @@
 //      wave without aliasing, faded in and out at the ends of each run. Pure.
 //   5. The device: on the native host SDL's audio on a thread of its own (speaker.h,
 //      sdl_speaker.cpp), which turns a run's moment into a sample position a lead behind the
-//      clock (as long as the game's late wakes need, LateWakes in heard_runs.h); in the browser an AudioWorklet running stages 3 and 4 as a small
-//      WebAssembly module (browser/speaker_module.cpp, browser/speaker-worklet.js).
+//      clock (as long as the game's late wakes need, LateWakes in heard_runs.h); in the
+//      browser an AudioWorklet running stages 3 and 4 as a small WebAssembly module
+//      (browser/speaker_module.cpp, browser/speaker-worklet.js).
 //
 // Stages 2 to 4 take no clock and no device of their own, so tests drive them sample by sample.
 #include "host/host.h"
