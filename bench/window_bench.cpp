@@ -230,21 +230,8 @@ Share cpuShare(pid_t pid, int ms) {
           static_cast<double>(woke) * 1e9 / wall};
 }
 
-// The references, as children of the benchmark: SDL's window waiting for events, and SDL's
-// audio device fed silence (480 frames, mono float at 48 kHz, as the game asks for).
-[[noreturn]] void referenceWindow() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(1);
-  SDL_Window* w = SDL_CreateWindow("REFERENCE", 0, 0, 720, 400, SDL_WINDOW_SHOWN);
-  SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : nullptr;
-  if (!r) _exit(1);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  SDL_RenderPresent(r);
-  SDL_Event e;
-  for (;;) SDL_WaitEvent(&e);
-}
-
+// The audio reference, a child of the benchmark: SDL's audio device fed silence (480 frames,
+// mono float at 48 kHz, as the game asks for). The window's is sdlWait below.
 void SDLCALL silence(void*, Uint8* stream, int length) {
   std::memset(stream, 0, static_cast<std::size_t>(length));
 }
@@ -292,7 +279,24 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-int main() {
+// The reference: a minimal SDL program with a window of the same size and renderer, asleep
+// in SDL's event wait, as the game would be if it did nothing at all.
+int sdlWait() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("SDL WAIT", 0, 0, 1067, 800, SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  if (!renderer) return 1;
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  SDL_Event e;
+  while (SDL_WaitEvent(&e))
+    if (e.type == SDL_QUIT) break;
+  SDL_Quit();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--sdl-wait") == 0) return sdlWait();
   // The audio benchmarks' pipe sink is read only while they run: the sound here goes to the
   // server's default sink.
   if (getenv("ZELTRAN_BENCH_PIPE")) unsetenv("PULSE_SINK");
@@ -382,8 +386,16 @@ int main() {
   sleepMs(500);
   const Share levelCpu = cpuShare(pid, 10000);
   const Share levelX = cpuShare(xvfb, 3000);
-  const Share refWindow = referenceShare(referenceWindow, 10000);
   const Share refSilence = referenceShare(referenceSilence, 10000);
+  // The same at 720x540 (the first size of earlier versions), for figures at one size.
+  const Geometry first = geometry(d, w);
+  XResizeWindow(d, w, 720, 540);
+  XSync(d, False);
+  sleepMs(1000);
+  const Share levelSmall = cpuShare(pid, 10000);
+  XResizeWindow(d, w, static_cast<unsigned>(first.width), static_cast<unsigned>(first.height));
+  XSync(d, False);
+  sleepMs(1000);
   key(d, XK_F5);
   if (!waitForRow(d, w, font, 25, "GUESS: [  ]", 10000)) {
     std::printf("  no game started\n");
@@ -398,17 +410,44 @@ int main() {
       "core, %.0f wakeups/s (X server %.2f %%)\n",
       levelCpu.mainThread, levelCpu.process, levelCpu.wakeups, levelX.process);
   std::printf(
-      "    reference, same run: SDL window waiting for events %.3f %%, %.0f wakeups/s; SDL audio"
-      " fed silence %.2f %%, %.0f wakeups/s\n",
-      refWindow.process, refWindow.wakeups, refSilence.process, refSilence.wakeups);
-  if (refWindow.process < 0 || refSilence.process < 0) {
-    std::printf("  a reference program did not start\n");
-    failed = true;
-  }
+      "  the same in a 720x540 window (first size %dx%d): game's thread %.2f %%, whole process "
+      "%.2f %%\n",
+      first.width, first.height, levelSmall.mainThread, levelSmall.process);
   std::printf(
       "  in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core, %.0f "
       "wakeups/s\n",
       keyLoopCpu.mainThread, keyLoopCpu.process, keyLoopCpu.wakeups);
+
+  // The reference, in the same run: the minimal SDL program waiting for events.
+  Share referenceWait{-1, -1, -1};
+  {
+    const pid_t ref = fork();
+    if (ref == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      execl("/proc/self/exe", "window_bench", "--sdl-wait", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Window rw = 0;
+    for (int i = 0; i < 500 && !rw; ++i) {
+      sleepMs(20);
+      rw = findWindow(d, "SDL WAIT");
+    }
+    if (rw) {
+      sleepMs(500);
+      referenceWait = cpuShare(ref, 10000);
+    }
+    endGame(ref);
+  }
+  std::printf(
+      "  references, same run: a minimal SDL program waiting for events %.2f %% of a core, %.0f "
+      "wakeups/s; SDL audio fed silence at the game's buffer size %.2f %%, %.0f wakeups/s\n",
+      referenceWait.process, referenceWait.wakeups, refSilence.process, refSilence.wakeups);
+  if (referenceWait.process < 0 || refSilence.process < 0) {
+    std::printf("  a reference program did not start\n");
+    failed = true;
+  }
 
   // A key going down to the changed pixels: a digit into the guess line and Backspace out
   // again, watching the cell of the first digit (row 25, column 9).

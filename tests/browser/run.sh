@@ -29,7 +29,7 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
   cp "$source_dir/tests/browser/package.json" "$source_dir/tests/browser/package-lock.json" "$node_dir/"
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error) >&2
 fi
-cp "$source_dir"/tests/browser/*.mjs "$node_dir/"
+cp "$source_dir"/tests/browser/*.mjs "$source_dir"/tests/e2e/rung_profiles.py "$node_dir/"
 flock -u 9
 exec 9>&-
 exec node "$node_dir/$test" "$work/web/$site" "$screen_text" "$source_dir/tests/support/player.py"

@@ -154,9 +154,45 @@ async function play(font) {
     return;
   }
   game = module;
+  sizedModule = module;
+  module._zeltranResize(canvas.width, canvas.height);
   canvas.focus();
   module.callMain([]);
 }
+
+// The canvas in device pixels, in the box the page's style gives it, so that the game scales
+// its picture itself (sharp at any size) and the browser shows it pixel for pixel: the box is
+// narrowed to whole device pixels at 4:3, which the browser would otherwise resample.
+let sizedModule = null;
+function sizeCanvas() {
+  canvas.style.width = '';
+  canvas.style.height = '';
+  const box = canvas.getBoundingClientRect();
+  const ratio = devicePixelRatio || 1;
+  // The largest count of device pixels up to n that the layout's 64ths of a CSS pixel hold
+  // exactly (at a ratio of 3, a multiple of 3).
+  const whole = (n) => {
+    for (let m = Math.floor(n); m > Math.floor(n) - 256 && m > 1; --m) {
+      const units = (m / ratio) * 64;
+      if (Math.abs(units - Math.round(units)) < 1e-6) return m;
+    }
+    return Math.max(1, Math.floor(n));
+  };
+  let width = whole(box.width * ratio);
+  let height = whole((width * 3) / 4 + 0.5);
+  if (height > box.height * ratio) {
+    height = whole(box.height * ratio);
+    width = whole((height * 4) / 3 + 0.5);
+  }
+  canvas.style.width = `${width / ratio}px`;
+  canvas.style.height = `${height / ratio}px`;
+  if (canvas.width === width && canvas.height === height) return;
+  canvas.width = width;
+  canvas.height = height;
+  if (sizedModule) sizedModule._zeltranResize(width, height);
+}
+window.addEventListener('resize', sizeCanvas);
+sizeCanvas();
 
 document.getElementById('again').addEventListener('click', () => play(fontBytes));
 
