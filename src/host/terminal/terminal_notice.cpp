@@ -1,0 +1,93 @@
+// The size notice and the title (see terminal_notice.h).
+#include "host/terminal/terminal_notice.h"
+
+#include <string.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include "host/terminal/terminal_curses.h"
+
+namespace termdisplay {
+
+namespace {
+
+bool titleShown = false;
+
+// The terminal types that take xterm's title sequences (and its title stack).
+bool xtermTitles() {
+  const char* name = termname();
+  if (name == nullptr) return false;
+  for (const char* prefix : {"xterm", "rxvt", "alacritty", "kitty", "foot", "st-", "vte", "gnome",
+                             "konsole", "putty", "mlterm", "tmux", "screen"})
+    if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
+  return false;
+}
+
+std::string size(int width, int rows) { return std::to_string(width) + "x" + std::to_string(rows); }
+
+}  // namespace
+
+void drawSizeNotice(const NoticeSizes& s) {
+  const bool tooLarge = s.reportedRows > s.rows || s.reportedWidth > s.width;
+  std::string need = size(s.neededWidth, s.neededRows);
+  if (tooLarge) need += " to " + size(s.largestWidth, s.largestRows);
+  const std::string now = tooLarge ? size(s.reportedWidth, s.reportedRows) : size(s.width, s.rows);
+  // clang-format off
+  const std::vector<std::vector<std::string>> wordings = {
+      {"ZELTRAN needs " + need + " - now " + now},
+      {"ZELTRAN needs " + need, "now " + now},
+      {"ZELTRAN", "needs " + need, "now " + now},
+      {need + " needed, " + now + " now"},
+      {need + " needed", now + " now"},
+      {"need " + need, "now " + now},
+      {need, now},
+      {need},
+  };
+  // clang-format on
+  for (const auto& lines : wordings) {
+    if (static_cast<int>(lines.size()) > s.rows) continue;
+    bool narrow = true;
+    for (const std::string& line : lines)
+      narrow = narrow && static_cast<int>(line.size()) <= s.width;
+    if (!narrow) continue;
+    const int first = (s.rows - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int length = static_cast<int>(lines[i].size());
+      mvwaddnstr(stdscr, first + static_cast<int>(i), (s.width - length) / 2, lines[i].c_str(),
+                 length);
+    }
+    return;
+  }
+}
+
+void showTitle() {
+  if (titleShown) return;
+  const char* toStatus = tigetstr("tsl");
+  const char* fromStatus = tigetstr("fsl");
+  const bool statusLine = tigetflag("hs") > 0 && toStatus != nullptr &&
+                          toStatus != reinterpret_cast<char*>(-1) && fromStatus != nullptr &&
+                          fromStatus != reinterpret_cast<char*>(-1);
+  if (xtermTitles()) {
+    putp("\x1b[22;2t");
+    putp("\x1b]2;ZELTRAN\x07");
+  } else if (statusLine) {
+    putp(tiparm(toStatus, 0));
+    putp("ZELTRAN");
+    putp(fromStatus);
+  } else {
+    return;
+  }
+  std::fflush(stdout);  // putp writes through stdio, beside the library's own buffer
+  titleShown = true;
+}
+
+void restoreTitle() {
+  if (!titleShown) return;
+  if (xtermTitles()) putp("\x1b[23;2t");
+  std::fflush(stdout);
+  titleShown = false;
+}
+
+}  // namespace termdisplay
