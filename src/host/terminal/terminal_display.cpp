@@ -103,15 +103,30 @@ bool tooLarge() {
 int neededWidth() {
   return display.frame.columns < neededColumns ? display.frame.columns : neededColumns;
 }
-// A terminal of 24 rows shows rows 2 to 25 of the screen: row 1 holds only the title word,
-// which goes into the terminal's title instead.
-bool shortScreen() { return display.rows == screenRows - 1 && display.width >= neededWidth(); }
+// A terminal of fewer than 25 rows leaves out first the rows that the game never writes (so
+// that 24, 23 and 22 rows lose no cell), and then row 1, which holds only the title word: that
+// goes into the terminal's title instead.
+int rowsMissing() { return display.rows >= screenRows ? 0 : screenRows - display.rows; }
+constexpr int blankRowCount =
+    static_cast<int>(sizeof rowsNeverWritten / sizeof rowsNeverWritten[0]);
 bool fits() {
-  return !tooLarge() && display.width >= neededWidth() &&
-         (display.rows >= screenRows || shortScreen());
+  return !tooLarge() && display.width >= neededWidth() && rowsMissing() <= blankRowCount + 1;
 }
-int firstRow() { return shortScreen() ? 2 : 1; }
-int top() { return shortScreen() ? -1 : (display.rows - screenRows) / 2; }
+bool rowOneInTitle() { return fits() && rowsMissing() == blankRowCount + 1; }
+bool leftOut(int row) {
+  const int missing = rowsMissing();
+  for (int i = 0; i < missing && i < blankRowCount; ++i)
+    if (rowsNeverWritten[i] == row) return true;
+  return row == 1 && missing > blankRowCount;
+}
+// The terminal's row (from 0) of a screen row, or -1 for a row left out.
+int terminalRow(int row) {
+  if (leftOut(row)) return -1;
+  int y = display.rows > screenRows ? (display.rows - screenRows) / 2 : 0;
+  for (int r = 1; r < row; ++r)
+    if (!leftOut(r)) ++y;
+  return y;
+}
 int left() {
   return display.width > display.frame.columns ? (display.width - display.frame.columns) / 2 : 0;
 }
@@ -142,11 +157,12 @@ void drawCell(int row, int column) {
   }
   cchar_t cc;
   setcchar(&cc, text, attributes, display.colours.pairs[fg], nullptr);
-  mvwadd_wch(stdscr, top() + row - 1, left() + column - 1, &cc);
+  const int y = terminalRow(row);
+  if (y >= 0) mvwadd_wch(stdscr, y, left() + column - 1, &cc);
 }
 
 void drawBlinkingCells() {
-  for (int r = firstRow(); r <= screenRows; ++r)
+  for (int r = 1; r <= screenRows; ++r)
     for (int c = 1; c <= display.frame.columns; ++c)
       if (display.frame.cells[r][c].attribute & 0x80) drawCell(r, c);
 }
@@ -158,25 +174,29 @@ void placeCursor() {
     display.cursorShown = show;
   }
   leaveok(stdscr, show ? FALSE : TRUE);
-  if (show && display.frame.cursorRow >= firstRow()) {
+  if (show && terminalRow(display.frame.cursorRow) >= 0) {
     const int column = display.frame.cursorColumn > display.frame.columns
                            ? display.frame.columns
                            : display.frame.cursorColumn;
-    wmove(stdscr, top() + display.frame.cursorRow - 1, left() + column - 1);
+    wmove(stdscr, terminalRow(display.frame.cursorRow), left() + column - 1);
   }
 }
 
 void drawNotice() {
   drawSizeNotice(NoticeSizes{display.rows, display.width, display.reportedRows,
-                             display.reportedWidth, screenRows, neededColumns, largestRows,
-                             largestColumns});
+                             display.reportedWidth, screenRows, neededColumns,
+                             screenRows - blankRowCount - 1, largestRows, largestColumns});
 }
 
 void drawWhole() {
   werase(stdscr);
-  if (shortScreen()) showTitle();
+  if (rowOneInTitle()) {
+    showTitle();
+  } else {
+    restoreTitle();
+  }
   if (fits()) {
-    for (int r = firstRow(); r <= screenRows; ++r)
+    for (int r = 1; r <= screenRows; ++r)
       for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
   } else {
     drawNotice();
@@ -332,7 +352,7 @@ void present(const ScreenFrame& s, const ScreenDamage& damage, std::int64_t now)
   if (whole) {
     drawWhole();
   } else if (fits()) {
-    for (int r = firstRow(); r <= screenRows; ++r) {
+    for (int r = 1; r <= screenRows; ++r) {
       const int from = changed.from[static_cast<std::size_t>(r)];
       if (from == 0) continue;
       const int to = changed.to[static_cast<std::size_t>(r)];

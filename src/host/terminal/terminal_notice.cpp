@@ -46,20 +46,27 @@ void drawSizeNotice(const NoticeSizes& s) {
       {need},
   };
   // clang-format on
-  for (const auto& lines : wordings) {
-    if (static_cast<int>(lines.size()) > s.rows) continue;
-    bool narrow = true;
-    for (const std::string& line : lines)
-      narrow = narrow && static_cast<int>(line.size()) <= s.width;
-    if (!narrow) continue;
-    const int first = (s.rows - static_cast<int>(lines.size())) / 2;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const int length = static_cast<int>(lines[i].size());
-      mvwaddnstr(stdscr, first + static_cast<int>(i), (s.width - length) / 2, lines[i].c_str(),
-                 length);
+  // What to do about it, on a line of its own where there is room.
+  const bool shortRows = s.rows < s.fewestRows, narrow = s.width < s.neededWidth;
+  const std::string hint = tooLarge              ? "make the window smaller or the font larger"
+                           : shortRows && narrow ? "make the window larger or the font smaller"
+                           : shortRows           ? "make the window taller or the font smaller"
+                                                 : "make the window wider or the font smaller";
+  for (const bool withHint : {true, false})
+    for (auto lines : wordings) {
+      if (withHint) lines.push_back(hint);
+      if (static_cast<int>(lines.size()) > s.rows) continue;
+      bool fits = true;
+      for (const std::string& line : lines) fits = fits && static_cast<int>(line.size()) <= s.width;
+      if (!fits) continue;
+      const int first = (s.rows - static_cast<int>(lines.size())) / 2;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int length = static_cast<int>(lines[i].size());
+        mvwaddnstr(stdscr, first + static_cast<int>(i), (s.width - length) / 2, lines[i].c_str(),
+                   length);
+      }
+      return;
     }
-    return;
-  }
 }
 
 void showTitle() {

@@ -11,12 +11,14 @@ namespace termdisplay {
 struct NoticeSizes {
   int rows, width;                  // the library's screen, in which the notice is drawn
   int reportedRows, reportedWidth;  // the terminal's own
-  int neededRows, neededWidth;      // the smallest that fits
+  int neededRows, neededWidth;      // the whole screen's size
+  int fewestRows;                   // the fewest rows it is shown in, some rows left out
   int largestRows, largestWidth;    // the largest the display takes on
 };
 
 // The longest wording that fits the screen, broken over lines where it must, centred: the
-// size needed and the size now, both always whole.
+// size needed and the size now, both always whole, and below them what to do where there is
+// room ("make the window taller or the font smaller").
 void drawSizeNotice(const NoticeSizes& sizes);
 
 // The game's name in the terminal's title, in xterm's form where the terminal type takes it
