@@ -266,6 +266,14 @@ bool open(std::string& error) {
             "': " + strerror(lookupErrno);
     return false;
   }
+  // Where the environment says the terminal takes 24-bit colour, the direct-colour description
+  // of the same terminal, if there is one.
+  std::string direct;
+  if (environmentSaysDirect()) {
+    direct = directVariant(type ? type : termName);
+    int ignored = 0;
+    if (!direct.empty() && lookUp(direct.c_str(), ignored) == Lookup::Found) type = direct.c_str();
+  }
   // The library starts at the terminal's size clamped to what the display takes on, never at
   // a size larger than it can hold.
   readTerminalSize();
@@ -295,6 +303,8 @@ bool open(std::string& error) {
   setInputModes();
   def_prog_mode();
   display.colours = setUpColours();
+  // The whole terminal in the PC's black, as the PC's screen was, around the game's screen too.
+  if (display.colours.black != 0) wbkgdset(stdscr, COLOR_PAIR(display.colours.black) | ' ');
   armEmergency();
   if (!queryTerminalSize()) {
     const int e = errno != 0 ? errno : ENOMEM;
@@ -319,8 +329,10 @@ std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity) {
 
 void close() {
   if (!display.screen) return;
-  // A size notice is not left behind on a terminal without an alternate screen.
-  if (display.frame.valid && !fits()) {
+  // Neither a size notice nor the black is left behind on a terminal without an alternate
+  // screen.
+  if (display.frame.valid && (!fits() || capabilityBytes("rmcup").empty())) {
+    wbkgdset(stdscr, ' ');
     werase(stdscr);
     wrefresh(stdscr);
   }
