@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/screen/blink.h"
 #include "host/screen/screen.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_curses.h"
 #include "host/terminal/terminal_glyphs.h"
+#include "host/terminal/terminal_legend.h"
 #include "host/terminal/terminal_locale.h"
 #include "host/terminal/terminal_notice.h"
 #include "host/terminal/terminal_probe.h"
@@ -50,6 +52,13 @@ constexpr int largestColumns = 1000;
 // blank screen, shown cropped on a narrower terminal.
 constexpr int neededColumns = 40;
 
+// One line of the key legend as drawn: where, and its keys and texts.
+struct LegendLine {
+  int y = 0, x = 0;
+  std::vector<LegendEntry> segments;
+  friend bool operator==(const LegendLine&, const LegendLine&) = default;
+};
+
 struct Display {
   SCREEN* screen = nullptr;
   termios shellModes{};  // as found at open
@@ -64,6 +73,8 @@ struct Display {
   bool cursorShown = false;  // what curs_set was last given
   bool utf8 = true;          // the terminal decodes UTF-8; else only ASCII bytes are written
   Colours colours;
+  bool shiftF1 = false;                 // the legend names Shift+F1 for F1 (VTE terminals)
+  std::vector<LegendLine> legendLines;  // the legend as drawn now
   GlyphTable glyphs = {};
   std::string typedAhead;  // what the terminal sent during the probe besides its answer
 };
@@ -182,6 +193,97 @@ void placeCursor() {
   }
 }
 
+int segmentsLength(const std::vector<LegendEntry>& segments) {
+  int n = 0;
+  for (const LegendEntry& e : segments)
+    n += static_cast<int>((e.key.empty() ? 0 : e.key.size() + 1) + e.text.size()) + (n ? 2 : 0);
+  return n;
+}
+
+// Where the legend goes: beside the screen where the terminal has room to its right (from
+// the board's first row), else below it with a blank row between, else nowhere. Never over
+// a cell of the screen, and never cut short.
+std::vector<LegendLine> layOutLegend(const std::vector<LegendEntry>& entries) {
+  std::vector<LegendLine> lines;
+  if (entries.empty() || !fits()) return lines;
+  const int right = left() + display.frame.columns;
+  std::size_t keyWidth = 0;
+  for (const LegendEntry& e : entries) keyWidth = std::max(keyWidth, e.key.size());
+  int widest = 0;
+  for (const LegendEntry& e : entries)
+    widest = std::max(widest, static_cast<int>((e.key.empty() ? 0 : keyWidth + 1) + e.text.size()));
+  const int top = terminalRow(5);
+  if (display.width - right >= widest + 1 &&
+      top + static_cast<int>(entries.size()) <= display.rows) {
+    int y = top;
+    for (const LegendEntry& e : entries) {
+      LegendEntry padded = e;
+      if (!padded.key.empty()) padded.key.resize(keyWidth, ' ');
+      lines.push_back(LegendLine{y++, right + 1, {padded}});
+    }
+    return lines;
+  }
+  // Below: the entries side by side, a text without a key that goes on the one before it
+  // (it starts with a blank) joined to it, wrapped at the screen's width.
+  std::vector<LegendEntry> tokens;
+  for (const LegendEntry& e : entries) {
+    if (e.key.empty() && !tokens.empty() && !e.text.empty() && e.text[0] == ' ') {
+      tokens.back().text += e.text;
+    } else {
+      tokens.push_back(e);
+    }
+  }
+  int y = terminalRow(screenRows) + 2;
+  LegendLine line{y, left(), {}};
+  for (const LegendEntry& t : tokens) {
+    std::vector<LegendEntry> longer = line.segments;
+    longer.push_back(t);
+    if (!line.segments.empty() && segmentsLength(longer) > display.frame.columns) {
+      lines.push_back(line);
+      line = LegendLine{++y, left(), {t}};
+    } else {
+      line.segments = longer;
+    }
+  }
+  lines.push_back(line);
+  for (const LegendLine& l : lines)
+    if (l.y >= display.rows || segmentsLength(l.segments) > display.width - l.x) return {};
+  return lines;
+}
+
+void drawLegendLine(const LegendLine& line, bool blank) {
+  wmove(stdscr, line.y, line.x);
+  const short grey = display.colours.pairs[7], yellow = display.colours.pairs[14];
+  bool first = true;
+  for (const LegendEntry& e : line.segments) {
+    std::string key = e.key.empty() ? "" : e.key + " ";
+    std::string text = (first ? "" : "  ") + e.text;
+    first = false;
+    if (blank) {
+      key.assign(key.size(), ' ');
+      text.assign(text.size(), ' ');
+    }
+    wattr_set(stdscr, display.colours.attributes[7], grey, nullptr);
+    waddnstr(stdscr, text.c_str(), static_cast<int>(text.size()) - static_cast<int>(e.text.size()));
+    wattr_set(stdscr, display.colours.attributes[14], yellow, nullptr);
+    waddstr(stdscr, key.c_str());
+    wattr_set(stdscr, display.colours.attributes[7], grey, nullptr);
+    waddstr(stdscr, text.c_str() + (text.size() - e.text.size()));
+  }
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+}
+
+// Draws the legend of what the frame shows, blanking the one drawn before if it differs.
+void updateLegend(bool cleared) {
+  std::vector<LegendLine> lines =
+      layOutLegend(legendFor(display.frame.cells, display.frame.columns, display.shiftF1));
+  if (!cleared && lines == display.legendLines) return;
+  if (!cleared)
+    for (const LegendLine& l : display.legendLines) drawLegendLine(l, true);
+  for (const LegendLine& l : lines) drawLegendLine(l, false);
+  display.legendLines = std::move(lines);
+}
+
 void drawNotice() {
   drawSizeNotice(NoticeSizes{display.rows, display.width, display.reportedRows,
                              display.reportedWidth, screenRows, neededColumns,
@@ -198,7 +300,9 @@ void drawWhole() {
   if (fits()) {
     for (int r = 1; r <= screenRows; ++r)
       for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
+    updateLegend(true);
   } else {
+    display.legendLines.clear();
     drawNotice();
   }
   placeCursor();
@@ -303,6 +407,8 @@ bool open(std::string& error) {
   setInputModes();
   def_prog_mode();
   display.colours = setUpColours();
+  display.shiftF1 = vteTerminal();
+  display.legendLines.clear();
   // The whole terminal in the PC's black, as the PC's screen was, around the game's screen too.
   if (display.colours.black != 0) wbkgdset(stdscr, COLOR_PAIR(display.colours.black) | ' ');
   armEmergency();
@@ -371,6 +477,7 @@ void present(const ScreenFrame& s, const ScreenDamage& damage, std::int64_t now)
       for (int c = from; c <= to; ++c) drawCell(r, c);
     }
     if (phaseChanged) drawBlinkingCells();
+    updateLegend(false);
     placeCursor();
   }
   wrefresh(stdscr);
