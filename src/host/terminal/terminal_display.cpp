@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <locale.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -73,6 +74,9 @@ struct Display {
   bool cursorShown = false;  // what curs_set was last given
   bool utf8 = true;          // the terminal decodes UTF-8; else only ASCII bytes are written
   Colours colours;
+  bool doubleWidthLines = false;        // the terminal draws DECDWL lines
+  bool wide = false;                    // every row is drawn double width now
+  bool lineAttributes = false;          // rows have been drawn double width
   bool shiftF1 = false;                 // the legend names Shift+F1 for F1 (VTE terminals)
   std::vector<LegendLine> legendLines;  // the legend as drawn now
   GlyphTable glyphs = {};
@@ -97,10 +101,20 @@ void readTerminalSize() {
 
 // Takes the terminal's size, clamped to what the display takes on. False when the library
 // cannot make a screen of that size (out of memory): it keeps the one it had.
+// Whether each row is drawn double width (DECDWL): on a terminal that draws such lines and has
+// at least 80 columns, the 40-column screen fills the terminal's width as on the PC. Every row
+// is double then, and the library is given half the columns.
+bool wideWanted() {
+  return display.doubleWidthLines && display.frame.valid && display.frame.columns == 40 &&
+         display.reportedWidth >= 80 && display.reportedWidth <= largestColumns;
+}
+
 bool queryTerminalSize() {
   readTerminalSize();
+  display.wide = wideWanted();
   const int rows = clamped(display.reportedRows, largestRows);
-  const int columns = clamped(display.reportedWidth, largestColumns);
+  const int columns =
+      display.wide ? display.reportedWidth / 2 : clamped(display.reportedWidth, largestColumns);
   bool ok = true;
   if (rows != LINES || columns != COLS) ok = resize_term(rows, columns) == OK;
   display.rows = LINES;
@@ -109,7 +123,8 @@ bool queryTerminalSize() {
 }
 
 bool tooLarge() {
-  return display.reportedRows > display.rows || display.reportedWidth > display.width;
+  return display.reportedRows > display.rows ||
+         display.reportedWidth > (display.wide ? 2 * display.width + 1 : display.width);
 }
 int neededWidth() {
   return display.frame.columns < neededColumns ? display.frame.columns : neededColumns;
@@ -308,11 +323,53 @@ void drawWhole() {
   placeCursor();
 }
 
+// Each row of the terminal double width while the display is wide, and single again once it
+// is not: after every update, since a clear of the screen makes rows single.
+// The library leaves the cursor where stdscr's is (home unless it is shown), so that after
+// its update the cursor is where it believes; the rows' attributes go out after it, ending
+// with the cursor put back there.
+void sendLineAttributes() {
+  if (!display.wide && !display.lineAttributes) return;
+  int cy = 0, cx = 0;
+  if (display.cursorShown) getyx(stdscr, cy, cx);
+  std::string out;
+  for (int y = 1; y <= display.reportedRows && y <= largestRows; ++y)
+    out += "\x1b[" + std::to_string(y) + ";1H" + (display.wide ? "\x1b#6" : "\x1b#5");
+  out += "\x1b[" + std::to_string(cy + 1) + ";" + std::to_string(cx + 1) + "H";
+  for (std::size_t done = 0; done < out.size();) {
+    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd room{STDOUT_FILENO, POLLOUT, 0};  // as the library does: wait for room
+      poll(&room, 1, -1);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  display.lineAttributes = display.wide;
+}
+
+// Rows single width again, for giving the terminal back.
+void singleRows() {
+  display.wide = false;
+  sendLineAttributes();
+}
+
+void refresh() {
+  if (display.wide || display.lineAttributes) {
+    if (!display.cursorShown) wmove(stdscr, 0, 0);
+    leaveok(stdscr, FALSE);
+  }
+  wrefresh(stdscr);
+  sendLineAttributes();
+}
+
 // Whole repaint of the terminal, for when its contents are unknown.
 void repaint() {
   clearok(curscr, TRUE);
   drawWhole();
-  wrefresh(stdscr);
+  refresh();
 }
 
 void armEmergency() {
@@ -350,7 +407,9 @@ bool open(std::string& error) {
     return false;
   }
   display.typedAhead.clear();
-  display.utf8 = probeUtf8(display.shellModes, display.typedAhead);
+  const TerminalAnswers answers = probeTerminal(display.shellModes, display.typedAhead);
+  display.utf8 = answers.utf8;
+  display.doubleWidthLines = answers.doubleWidthLines;
   chooseLocale(display.utf8);
   // The description that TERM names, else one that most terminals of today understand.
   const char* type = nullptr;
@@ -442,6 +501,7 @@ void close() {
     werase(stdscr);
     wrefresh(stdscr);
   }
+  singleRows();
   curs_set(1);
   restoreTitle();
   endwin();
@@ -463,6 +523,11 @@ void present(const ScreenFrame& s, const ScreenDamage& damage, std::int64_t now)
   f.cursorColumn = s.cursorColumn;
   f.valid = true;
   countBlinking();
+  // A change of width may change whether rows are drawn double.
+  if (whole && wideWanted() != display.wide) {
+    queryTerminalSize();
+    clearok(curscr, TRUE);
+  }
 
   const bool phase = phaseAt(now);
   const bool phaseChanged = phase != display.blinkOn;
@@ -480,7 +545,7 @@ void present(const ScreenFrame& s, const ScreenDamage& damage, std::int64_t now)
     updateLegend(false);
     placeCursor();
   }
-  wrefresh(stdscr);
+  refresh();
 }
 
 std::int64_t nextBlinkToggle(std::int64_t now) {
@@ -496,7 +561,7 @@ void updateBlink(std::int64_t now) {
   if (display.blinking == 0 || !fits()) return;
   drawBlinkingCells();
   placeCursor();
-  wrefresh(stdscr);
+  refresh();
 }
 
 void resize() {
@@ -509,6 +574,7 @@ void leave() {
   if (!display.screen) return;
   termsig::disarmEmergency();
   def_prog_mode();
+  singleRows();
   restoreTitle();
   endwin();  // shows the cursor and leaves the alternate screen
 }

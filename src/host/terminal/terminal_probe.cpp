@@ -51,16 +51,53 @@ bool takePositionReport(std::string& bytes, int& column) {
   return false;
 }
 
+// Finds the secondary device attributes reply (ESC [ > Pp ; Pv ; Pc c) and takes it out;
+// gives its first number.
+bool takeDeviceAttributes(std::string& bytes, int& type) {
+  for (std::size_t start = bytes.find("\x1b[>"); start != std::string::npos;
+       start = bytes.find("\x1b[>", start + 1)) {
+    std::size_t i = start + 3;
+    int first = 0;
+    bool inFirst = true, digits = false;
+    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';') &&
+           i - start < 40) {
+      if (bytes[i] == ';') inFirst = false;
+      if (inFirst && bytes[i] != ';') {
+        first = first * 10 + (bytes[i] - '0');
+        digits = true;
+      }
+      ++i;
+    }
+    if (i < bytes.size() && bytes[i] == 'c' && digits) {
+      type = first;
+      bytes.erase(start, i + 1 - start);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Finds the version reply (DCS > | text ST) and takes it out; gives its text.
+bool takeVersion(std::string& bytes, std::string& version) {
+  const std::size_t start = bytes.find("\x1bP>|");
+  if (start == std::string::npos) return false;
+  const std::size_t end = bytes.find("\x1b\\", start);
+  if (end == std::string::npos || end - start > 200) return false;
+  version = bytes.substr(start + 4, end - start - 4);
+  bytes.erase(start, end + 2 - start);
+  return true;
+}
+
 }  // namespace
 
-bool probeUtf8(const termios& shellModes, std::string& typedAhead) {
+TerminalAnswers probeTerminal(const termios& shellModes, std::string& typedAhead) {
   termios quiet = shellModes;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
 
-  static const char ask[] = "\r\xc3\xa9\x1b[6n";
+  static const char ask[] = "\r\xc3\xa9\x1b[>0q\x1b[>c\x1b[6n";
   bool asked = true;
   for (std::size_t done = 0; done < sizeof ask - 1;) {
     const ssize_t n = write(STDOUT_FILENO, ask + done, sizeof ask - 1 - done);
@@ -73,6 +110,7 @@ bool probeUtf8(const termios& shellModes, std::string& typedAhead) {
   }
   int column = 0;
   bool answered = false;
+  std::string seen;  // what the terminal sent: its replies and keys typed meanwhile
   const std::int64_t deadline = monotonicMillis() + probeMillis;
   while (asked && !answered) {
     const std::int64_t left = deadline - monotonicMillis();
@@ -85,17 +123,29 @@ bool probeUtf8(const termios& shellModes, std::string& typedAhead) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    typedAhead.append(buffer, static_cast<std::size_t>(n));
-    answered = takePositionReport(typedAhead, column);
+    seen.append(buffer, static_cast<std::size_t>(n));
+    answered = takePositionReport(seen, column);
   }
   static const char erase[] = "\r\x1b[K";
   if (write(STDOUT_FILENO, erase, sizeof erase - 1) < 0) {
     // Nothing to do: the screen is cleared when the game takes it.
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
-  if (answered && column == 2) return true;
-  if (answered && column > 2) return false;
-  return localeSaysUtf8();
+  TerminalAnswers answers = readAnswers(seen, answered, column);
+  typedAhead += seen;
+  return answers;
+}
+
+TerminalAnswers readAnswers(std::string& bytes, bool& positionAnswered, int& column) {
+  TerminalAnswers a;
+  if (!positionAnswered) positionAnswered = takePositionReport(bytes, column);
+  takeDeviceAttributes(bytes, a.deviceType);
+  takeVersion(bytes, a.version);
+  a.utf8 = positionAnswered && column >= 2 ? column == 2 : localeSaysUtf8();
+  // xterm (by name, or as the VT420 it reports itself as) and mlterm draw double-width lines.
+  a.doubleWidthLines =
+      a.version.rfind("XTerm(", 0) == 0 || a.deviceType == 41 || a.deviceType == 24;
+  return a;
 }
 
 }  // namespace termdisplay
