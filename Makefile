@@ -7,13 +7,16 @@ RUNTIME_PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev zlib1g-
 # What the tests need besides.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev tmux faketime clang libclang-rt-dev man-db \
                  ncurses-term xvfb xdotool xterm x11-apps imagemagick fonts-dejavu-core \
-                 libx11-dev libxtst-dev libvterm-dev emscripten chromium nodejs npm python3 lintian
+                 libx11-dev libxtst-dev libvterm-dev emscripten chromium nodejs npm python3 lintian \
+                 appstream desktop-file-utils
 # What builds the Debian package besides the game's (dpkg-shlibdeps, and file for CPack).
 DEB_PACKAGES := dpkg-dev file
 
 PREFIX ?= /usr/local
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SHELL := /bin/bash
+# This clone, so that `make -f CLONE/Makefile uninstall` works from anywhere.
+HERE := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 MAKEFLAGS += --no-print-directory
 NEED := sh tools/need-packages
 # CMake's Makefiles without their per-rule progress: compiler messages only.
@@ -53,6 +56,7 @@ test-build: test-deps build-test/.zeltran-test-tree
 
 # One line per test program, the failures in full, and ctest's summary.
 test: test-build
+	@echo "Running the test programs in build-test/, $(JOBS) at a time"
 	@cd build-test && set -o pipefail && \
 	  ctest --output-on-failure -j $(JOBS) | sed -u -e '/^Test project /{N;d}' -e '/^ *Start \+[0-9]\+: /d'
 
@@ -78,33 +82,34 @@ deb:
 	@cmake --build build-deb -j $(JOBS)
 	@cd build-deb && set -o pipefail && cpack -G DEB | grep -F generated
 
-# The game as a static web page, built with Emscripten; serve-web shows it on this machine.
+# The game as a static web page, built with Emscripten from the same CMakeLists.txt into
+# build-web/, the page alone in build-web/page/; serve-web shows it on this machine. A tree
+# configured otherwise is made anew.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs
+build-web/.zeltran-web-tree:
+	@rm -rf build-web
+	@set -o pipefail; $(EMSDK_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(QUIET) 2>&1 > /dev/null | \
+	  { grep -v '^configure: ' || true; }
+	@touch $@
+
 web:
 	@$(NEED) "the web page" emscripten console-data python3
-	@[ -f build-web/CMakeCache.txt ] || { set -o pipefail; \
-	  $(EMSDK_ENV) emcmake cmake -S src/host/browser -B build-web -DCMAKE_BUILD_TYPE=Release $(QUIET) 2>&1 > /dev/null | \
-	  { grep -v '^configure: ' || true; }; }
+	@$(MAKE) build-web/.zeltran-web-tree
 	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
+	@echo "Built the web page in build-web/page/ ($$(cd build-web/page && ls index.html *.js *.wasm *.psf.gz | tr '\n' ' ' | sed 's/ $$//')): make serve-web shows it"
 
 serve-web: web
 	@echo "Open http://127.0.0.1:8000/ (Ctrl+C stops the server)"
-	@python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+	@python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/page
 
-# Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root).
+# Installs into PREFIX (default /usr/local; PREFIX=$HOME/.local needs no root), with the list
+# of what it put there in PREFIX/share/zeltran/installed-files.
 install: build
-	@cmake --install build --prefix "$(PREFIX)" || \
-	  { echo "Cannot install into $(PREFIX): run as root, or choose PREFIX=\$$HOME/.local"; exit 1; }
+	@sh "$(HERE)tools/install-files" install build "$(PREFIX)"
 
-# Removes what `make install` put into PREFIX, as listed by the last install.
+# Removes what that list names, from any clone or none: the build tree is not needed.
 uninstall:
-	@[ -f build/install_manifest.txt ] || { echo "Nothing to uninstall: no build/install_manifest.txt"; exit 1; }
-	@prefix=$$(realpath -m "$(PREFIX)"); n=0; \
-	while IFS= read -r f || [ -n "$$f" ]; do \
-	  case "$$f" in "$$prefix"/*) if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f "$$f" && n=$$((n + 1)); fi ;; esac; \
-	done < build/install_manifest.txt; \
-	rmdir "$$prefix/share/doc/zeltran" 2>/dev/null || true; \
-	echo "Removed $$n files from $$prefix"
+	@sh "$(HERE)tools/install-files" uninstall "$(PREFIX)"
 
 clean:
-	rm -rf build build-test build-bench build-deb build-web
+	rm -rf build build-test build-bench build-deb build-web build-logs

@@ -9,7 +9,9 @@ for tool in emcmake node npm /usr/bin/chromium; do
   command -v "$tool" >/dev/null || { echo "browser_cpu: $tool is missing, skipped"; exit 0; }
 done
 mkdir -p "$work"
-emcmake cmake -S "$source_dir/src/host/browser" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
+# A page tree configured from another source (an older layout) is made anew.
+grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$source_dir" "$work/web/CMakeCache.txt" 2>/dev/null || rm -rf "$work/web"
+emcmake cmake -S "$source_dir" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
 cmake --build "$work/web" -j 4 >/dev/null
 node_dir=$work/node
 mkdir -p "$node_dir"
@@ -19,4 +21,4 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
 fi
 cp "$source_dir/tests/browser/lib.mjs" "$source_dir/bench/browser_cpu.mjs" "$node_dir/"
 echo "browser_cpu: the whole headless Chromium, ${seconds} s per figure"
-exec node "$node_dir/browser_cpu.mjs" "$work/web" "$seconds"
+exec node "$node_dir/browser_cpu.mjs" "$work/web/page" "$seconds"

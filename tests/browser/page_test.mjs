@@ -1,13 +1,14 @@
 // The game's web page in a headless Chromium, from the title to the end: the screen read
 // back from the canvas with the font, keys sent as the browser's own key events, and the
 // sweep's tones taken from the speaker worklet's output.
-//   node page_test.mjs BUILD_WEB_DIR SCREEN_TEXT
+//   node page_test.mjs PAGE_DIR SCREEN_TEXT PLAYER_PY
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { close, launch, pinClock, readScreen, serve, viewport } from './lib.mjs';
 
-const [root, screenText] = process.argv.slice(2).map((p) => path.resolve(p));
+const [root, screenText, playerPath] = process.argv.slice(2).map((p) => path.resolve(p));
 const scratch = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zeltran-page-')), 'canvas.png');
 const hangGuardMs = Number(process.env.ZT_TIMEOUT || 60) * 1000;  // as the other drivers
 
@@ -50,35 +51,26 @@ async function key(name, modifier) {
   if (modifier) await page.keyboard.up(modifier);
 }
 
-// Digits in common (each digit of the code counted once) and digits in place.
-function score(code, guess) {
-  let exact = 0, common = 0;
-  const inCode = Array(10).fill(0), inGuess = Array(10).fill(0);
-  for (let i = 0; i < code.length; i++) {
-    if (code[i] === guess[i]) exact++;
-    inCode[code[i]]++;
-    inGuess[guess[i]]++;
-  }
-  for (let d = 0; d < 10; d++) common += Math.min(inCode[d], inGuess[d]);
-  return `${common} ${exact}`;
+// The game player of every test that reads the screen as text (tests/support/player.py).
+function player(args, input = '') {
+  return execFileSync('python3', [playerPath, ...args], { input, encoding: 'utf8' }).trim();
 }
-
-// The rung a lamp column (9 left, 33 right) shows lit, or -1.
-function litRung(column) {
-  for (let n = 0; n <= 8; n++) if (rows[21 - 2 * n - 1][column - 1] === '☼') return n;
-  return -1;
-}
+const lamps = () => player(['lamps'], rows.join('\n'));
 
 // Plays a 2-digit game to the win, each guess the first code that agrees with every result
 // the lamps have shown. onGuess runs around each Enter (for the tone capture), told after it
 // whether the guess won.
 async function winTwoDigitGame(onGuess) {
-  let candidates = Array.from({ length: 100 }, (_, c) => String(c).padStart(2, '0'));
+  const history = [];
   for (let turn = 1; ; turn++) {
-    if (candidates.length === 0) fail('no code agrees with the lamps');
     if (turn > 20) fail('no win in 20 turns');
     await waitFor(`turn ${turn}`, (r) => /^TURN: (\d+) /.exec(r[2])?.[1] === String(turn) && at(25, 1, 'GUESS: [  ]')(r));
-    const guess = candidates[0];
+    let guess;
+    try {
+      guess = player(['next', '2', ...history]);
+    } catch {
+      fail(`no code agrees with the lamps: ${history.join(' ')}`);
+    }
     if (turn === 2) {  // a slip put right
       await page.keyboard.type(guess[0]);
       await waitFor('the first digit typed', at(25, 1, `GUESS: [${guess[0]} ]`));
@@ -96,10 +88,10 @@ async function winTwoDigitGame(onGuess) {
     await waitFor(`the result of ${guess}`, (r) => /^TURN: (\d+) /.exec(r[2])?.[1] === String(turn + 1) || anyRow(/^AGAIN/)(r));
     await onGuess('after', anyRow(/^AGAIN/)(rows));
     if (anyRow(/^AGAIN/)(rows)) return turn;
-    const result = `${litRung(9)} ${litRung(33)}`;
-    if (result.includes('-1')) fail(`lamps unreadable after ${guess}: ${result}\n${show()}`);
+    const result = lamps();
+    if (result.includes('none')) fail(`lamps unreadable after ${guess}: ${result}\n${show()}`);
     expectAt(24, 1, ` LAST: [${guess}]`);
-    candidates = candidates.filter((c) => score(c, guess) === result);
+    history.push(`${guess}:${result.replace(' ', ':')}`);
   }
 }
 
@@ -225,7 +217,7 @@ try {
   // speaker's lead (a tone came after the run it was to follow had ended, which the worklet
   // reports) is heard with a break, rightly: that one is passed over.
   let checked = 0, passedOver = 0, sweepFrames = 0, heldSteps = 0, lateBefore = 0;
-  const turns = await winTwoDigitGame(async (when, won) => {
+  const onGuess = async (when, won) => {
     if (when === 'before') {
       lateBefore = await page.evaluate(() => {
         window.zeltranBlocks = [];
@@ -249,7 +241,15 @@ try {
     sweepFrames = checkSweep(blocks, log);
     heldSteps = log.reduce((n, t) => n + t.holdSteps, 0);
     ++checked;
-  });
+  };
+  // A game won at its first guess has no sweep heard on its own (the win's beeps follow it
+  // end to end): another game, from the replay menu.
+  let turns;
+  for (let game = 1; ; game++) {
+    turns = await winTwoDigitGame(onGuess);
+    if (checked > 0 || passedOver > 0 || game === 3) break;
+    await key('F5');
+  }
   if (checked === 0) fail(`no sweep to check: the page was held up in all ${passedOver}`);
   pass(`${checked} sweeps of 18 tones, end to end (the last in ${sweepFrames.toFixed(1)} frames, ${heldSteps} steps held on where the page woke the game late)${passedOver ? `; ${passedOver} passed over, the page held up` : ''}`);
   expectAt(10, 1, '<F5>');

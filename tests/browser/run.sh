@@ -1,9 +1,12 @@
 #!/bin/bash
 # The web page's tests: builds the page with Emscripten, installs the test's npm packages
-# (puppeteer-core, pinned by the lock file) and runs it against Debian's Chromium.
-#   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT
+# (puppeteer-core, pinned by the lock file) and runs a test against Debian's Chromium: the
+# page's (page_test.mjs) unless another is named, with the site it serves (a directory of the
+# web build: page, or contract for the host-contract page). Tests started at once build in
+# turn, under a lock.
+#   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT [TEST.mjs [SITE]]
 set -euo pipefail
-source_dir=$1 work=$2 screen_text=$3
+source_dir=$1 work=$2 screen_text=$3 test=${4:-page_test.mjs} site=${5:-page}
 export NODE_PATH=/usr/share/nodejs  # Emscripten's tools find Debian's acorn there
 
 for tool in emcmake node npm /usr/bin/chromium; do
@@ -11,7 +14,11 @@ for tool in emcmake node npm /usr/bin/chromium; do
 done
 
 mkdir -p "$work"
-emcmake cmake -S "$source_dir/src/host/browser" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >"$work/web-configure.log" 2>&1 ||
+exec 9>"$work/.build-lock"
+flock 9
+# A page tree configured from another source (an older layout) is made anew.
+grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$source_dir" "$work/web/CMakeCache.txt" 2>/dev/null || rm -rf "$work/web"
+emcmake cmake -S "$source_dir" -B "$work/web" -DCMAKE_BUILD_TYPE=Release -DZELTRAN_PAGE_CONTRACT=ON >"$work/web-configure.log" 2>&1 ||
   { cat "$work/web-configure.log" >&2; exit 1; }
 cmake --build "$work/web" -j 4 >"$work/web-build.log" 2>&1 || { cat "$work/web-build.log" >&2; exit 1; }
 
@@ -23,4 +30,6 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error) >&2
 fi
 cp "$source_dir"/tests/browser/*.mjs "$node_dir/"
-exec node "$node_dir/page_test.mjs" "$work/web" "$screen_text"
+flock -u 9
+exec 9>&-
+exec node "$node_dir/$test" "$work/web/$site" "$screen_text" "$source_dir/tests/support/player.py"

@@ -10,9 +10,7 @@ ZT_GAME=$ZT_BUILD/zeltran
 ZT_KEY_ECHO=$ZT_BUILD/tests/key_echo
 ZT_TMP=$(mktemp -d /tmp/zeltran-e2e.XXXXXX)
 ZT_SOCKET=zeltran-$$
-# Seconds that any one wait may take. Only a guard against a hang: every check waits for
-# what it judges, never for a time, so a busy machine makes the tests slower, not red.
-export ZT_TIMEOUT=${ZT_TIMEOUT:-60}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"  # wait_until, ZT_TIMEOUT
 ZT_PANE=zt
 export LC_ALL=C.UTF-8  # the screen is read as UTF-8, one character per cell
 
@@ -97,24 +95,12 @@ zt_view_columns() {
 
 # Waits until the pane shows text matching the extended regular expression; fails after the
 # deadline with the pane shown.
-zt_wait_for() {
-  local pattern=$1 what=${2:-$1}
-  local end=$((SECONDS + ZT_TIMEOUT))
-  while ! zt_capture | grep -Eq -- "$pattern"; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for: $what"
-    sleep 0.05
-  done
-}
+zt_shows() { zt_capture | grep -Eq -- "$1"; }
+zt_wait_for() { wait_until zt_fail "${2:-$1}" zt_shows "$1"; }
 
 # Waits until the pane no longer shows the pattern.
-zt_wait_gone() {
-  local pattern=$1 what=${2:-$1}
-  local end=$((SECONDS + ZT_TIMEOUT))
-  while zt_capture | grep -Eq -- "$pattern"; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for this to go: $what"
-    sleep 0.05
-  done
-}
+zt_shows_not() { ! zt_shows "$1"; }
+zt_wait_gone() { wait_until zt_fail "this to go: ${2:-$1}" zt_shows_not "$1"; }
 
 # Text of the pane at a row and column (both from 1), length characters.
 zt_text_at() {
@@ -131,12 +117,9 @@ zt_expect_at() {
 
 # Waits until the text stands at a row and column; the optional fourth argument says what
 # was awaited, for the failure message.
+zt_shows_at() { [ "$(zt_text_at "$1" "$2" "${#3}")" = "$3" ]; }
 zt_wait_at() {
-  local row=$1 column=$2 text=$3 what=${4:-} end=$((SECONDS + ZT_TIMEOUT))
-  while [ "$(zt_text_at "$row" "$column" "${#text}")" != "$text" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "${what:+$what: }timed out waiting for '$text' at row $row column $column"
-    sleep 0.03
-  done
+  wait_until zt_fail "'$3' at row $1 column $2${4:+ ($4)}" zt_shows_at "$1" "$2" "$3"
 }
 
 # Waits for the key_echo test program's frame and checks it stands centred: its title at the
@@ -156,13 +139,8 @@ zt_expect_echo_frame() {
 zt_pane_format() { zt display -p -t "$ZT_PANE" "$1"; }
 
 # Waits until a tmux format of the pane has the value, e.g. '#{alternate_on}' 1.
-zt_wait_format() {
-  local format=$1 value=$2 end=$((SECONDS + ZT_TIMEOUT))
-  while [ "$(zt_pane_format "$format")" != "$value" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for $format = $value"
-    sleep 0.05
-  done
-}
+zt_format_is() { [ "$(zt_pane_format "$1")" = "$2" ]; }
+zt_wait_format() { wait_until zt_fail "$1 = $2" zt_format_is "$1" "$2"; }
 
 # A detached session with a plain shell in a pane of the given size. The shell has a clean
 # environment, no start-up files, the prompt "$ " and no core dumps. SIGINT is trapped in
@@ -211,24 +189,18 @@ zt_launch() {
 
 # The pid of the program that zt_launch started (the shell's one child).
 zt_program_pid() {
-  local shell_pid child end=$((SECONDS + ZT_TIMEOUT))
+  local shell_pid
   shell_pid=$(zt_pane_format '#{pane_pid}')
-  while :; do
-    child=$(cat /proc/"$shell_pid"/task/*/children 2>/dev/null | awk '{print $1}' | head -n 1)
-    [ -n "$child" ] && { echo "$child"; return; }
-    [ "$SECONDS" -lt "$end" ] || zt_fail "no program running in the pane"
-    sleep 0.05
-  done
+  wait_until zt_fail "a program running in the pane" zt_child_of "$shell_pid"
+}
+zt_child_of() {
+  local child
+  child=$(cat /proc/"$1"/task/*/children 2>/dev/null | awk '{print $1}' | head -n 1)
+  [ -n "$child" ] && echo "$child"
 }
 
 # Waits until a file has something in it (a shell's note, a program's report).
-zt_wait_file() {
-  local file=$1 what=$2 end=$((SECONDS + ZT_TIMEOUT))
-  until [ -s "$file" ]; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
+zt_wait_file() { wait_until zt_fail "$2" test -s "$1"; }
 
 # Waits for the program's end and checks that the terminal is as it was: exit status as
 # expected, the shell's screen back (the line before the run still shown), the alternate
@@ -254,64 +226,51 @@ zt_origin_column() { echo $(( ($(zt_pane_format '#{pane_width}') - $1) / 2 + 1 )
 # Ends the session, for a script that starts several in turn.
 zt_stop_shell() { zt kill-session -t "$ZT_PANE" 2>/dev/null || true; }
 
-# Playing a game: a player that reads only the lamps, on a pane whose rows are the game's.
-
-# Digits in common (each digit of the code counted once) and digits in place, as "common exact".
-score() {
-  local code=$1 guess=$2 exact=0 common=0 i d
-  local -a in_code=(0 0 0 0 0 0 0 0 0 0) in_guess=(0 0 0 0 0 0 0 0 0 0)
-  for ((i = 0; i < ${#code}; i++)); do
-    [ "${code:i:1}" = "${guess:i:1}" ] && exact=$((exact + 1))
-    in_code[${code:i:1}]=$((in_code[${code:i:1}] + 1))
-    in_guess[${guess:i:1}]=$((in_guess[${guess:i:1}] + 1))
-  done
-  for d in 0 1 2 3 4 5 6 7 8 9; do
-    common=$((common + (in_code[d] < in_guess[d] ? in_code[d] : in_guess[d])))
-  done
-  echo "$common $exact"
-}
+# Playing a game: the player (tests/support/player.py) reads only the lamps, on a pane whose
+# rows are the game's.
+ZT_PLAYER="python3 $(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/player.py"
 
 # The rung on which a lamp column (9: left, 33: right) shows lit (ZT_LIT, the sun unless
-# set), or "none". ZT_ROW_SHIFT moves every row up (1: a 24-row terminal, which leaves out
-# the screen's first row).
+# set), or "none" (no lit rung, or several). ZT_ROW_SHIFT moves every row up (1: a 24-row
+# terminal, which leaves out the screen's first row).
 lit_rung() {
-  local column=$1 n
-  for n in 0 1 2 3 4 5 6 7 8; do
-    [ "$(zt_text_at $((21 - 2 * n - ${ZT_ROW_SHIFT:-0})) "$column" 1)" = "${ZT_LIT:-☼}" ] && { echo "$n"; return; }
-  done
-  echo none
+  local lamps
+  lamps=$(zt_capture | $ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-☼}")
+  if [ "$1" = 9 ]; then echo "${lamps% *}"; else echo "${lamps#* }"; fi
+}
+
+# The next turn's empty guess line (drawn after its turn number, and that after the board), or
+# the menu: a terminal may show a frame half written, so the wait is for its last part. The
+# picture it was seen in stays in ZT_SCREEN, to be read whole.
+zt_turn_over() {
+  ZT_SCREEN=$(zt_capture)
+  grep -Eq '^GUESS: \[  \]$|^AGAIN( |$)' <<<"$ZT_SCREEN"
 }
 
 # Plays a 2-digit game to the win: guesses the first code that agrees with every result the
 # lamps have shown. Sets guesses to the number of guesses made.
 win_two_digit_game() {
-  local -a candidates=() kept
-  local turn=1 guess result c
-  for ((c = 0; c < 100; c++)); do candidates+=("$(printf '%02d' "$c")"); done
+  local -a history=()
+  local turn=1 guess result last
   while :; do
-    [ "${#candidates[@]}" -gt 0 ] || zt_fail "no code agrees with the lamps"
     [ "$turn" -le 20 ] || zt_fail "no win in 20 turns"
     zt_wait_for "^TURN: $turn *\$" "turn $turn"
     zt_wait_for '^GUESS: \[  \]$' "an empty guess line at turn $turn"
-    guess=${candidates[0]}
+    guess=$($ZT_PLAYER next 2 "${history[@]}") || zt_fail "no code agrees with the lamps: ${history[*]}"
     zt_keys -l "$guess"
     zt_wait_for "^GUESS: \\[$guess\\]\$" "the guess $guess typed"
     zt_keys Enter
-    # The next turn's empty guess line (drawn after its turn number, and that after the board),
-    # or the menu: a terminal may show a frame half written, so the wait is for its last part.
-    zt_wait_for "^GUESS: \\[  \\]\$|^AGAIN( |\$)" "the result of $guess"
-    if zt_capture | grep -Eq '^AGAIN( |$)'; then
+    wait_until zt_fail "the result of $guess" zt_turn_over
+    if grep -Eq '^AGAIN( |$)' <<<"$ZT_SCREEN"; then
       guesses=$turn
       return
     fi
-    result="$(lit_rung 9) $(lit_rung 33)"
+    # The lamps and the last guess, from the same picture.
+    result=$($ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-☼}" <<<"$ZT_SCREEN")
     case "$result" in *none*) zt_fail "lamps unreadable after $guess: $result" ;; esac
-    zt_expect_at $((24 - ${ZT_ROW_SHIFT:-0})) 1 " LAST: [$guess]"
-    kept=()
-    for c in "${candidates[@]}"; do
-      [ "$(score "$c" "$guess")" = "$result" ] && kept+=("$c")
-    done
-    candidates=("${kept[@]}")
+    last=$(sed -n "$((24 - ${ZT_ROW_SHIFT:-0}))p" <<<"$ZT_SCREEN")
+    [ "${last:0:$((9 + ${#guess}))}" = " LAST: [$guess]" ] || zt_fail "after $guess the last guess's row reads '$last'"
+    history+=("$guess:${result% *}:${result#* }")
     turn=$((turn + 1))
   done
 }

@@ -52,7 +52,7 @@ for case in "${key_cases[@]}"; do
   if [ -n "$line" ]; then
     zt_capture | grep -Fxq -- "$line" || zt_fail "key $key: no line '$line' after the end"
     # Printed after the screen came back, so just above the status line.
-    [ "$(zt_capture | grep -B1 -E '^EXIT ' | head -n 1)" = "$line" ] ||
+    [ "$(zt_capture | grep -B1 -E '^EXIT [0-9]+$' | head -n 1)" = "$line" ] ||
       zt_fail "key $key: '$line' not printed last"
   fi
   zt_pass "key $key"

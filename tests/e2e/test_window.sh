@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real window under Xvfb, read back from the window's pixels: the title band,
-# the level selection screen, F1 stepping the skill, a whole game won by a player that reads
-# only the lamps, a game given up with Esc, the replay menu, and the ends: Space, Ctrl+Break
-# and the window's close button.
+# the level selection screen, the picture's shape when resized, F1 stepping the skill. The
+# game itself and the ends are in test_window_game.sh, test_window_ends.sh and
+# test_window_signals.sh, each with an X server of its own.
 # Usage: test_window.sh BUILD_DIR
 source "$(dirname "$0")/window_lib.sh" "$1"
 
@@ -58,116 +58,3 @@ for key in shift+F1 ctrl+F1 alt+F1 F1 F1 F1; do
   zw_wait_row 11 "^  $skill " "skill $skill after $key"
 done
 zw_pass "F1 steps the skill and wraps round, with Shift, Ctrl or Alt too"
-
-# A whole game, played from the lamps alone: keep every code that agrees with the lamps of
-# each guess (left lamp: digits in common, right lamp: digits in place), guess the first.
-score() {  # code guess -> "common exact"
-  local code=$1 guess=$2 exact=0 common=0 i d a b
-  for ((i = 0; i < ${#code}; i++)); do [ "${code:i:1}" = "${guess:i:1}" ] && exact=$((exact + 1)); done
-  for d in 0 1 2 3 4 5 6 7 8 9; do
-    a=${code//[^$d]/}; b=${guess//[^$d]/}
-    common=$((common + (${#a} < ${#b} ? ${#a} : ${#b})))
-  done
-  echo "$common $exact"
-}
-lit_rung() {  # column -> the one lit rung, or -1
-  local column=$1 n found=-1 count=0
-  for n in 0 1 2 3 4 5 6 7 8; do
-    if [ "$(zw_text_at $((21 - 2 * n)) "$column" 1)" = "☼" ]; then found=$n; count=$((count + 1)); fi
-  done
-  [ "$count" = 1 ] && echo "$found" || echo -1
-}
-
-zw_keys F5
-zw_wait_row 3 '^TURN: 1 ' "turn 1"
-zw_wait_row 25 '^GUESS: \[  \]' "the empty guess line"
-candidates=()
-for ((c = 0; c < 100; c++)); do candidates+=("$(printf '%02d' "$c")"); done
-turn=1
-won=
-while [ -z "$won" ]; do
-  guess=${candidates[0]}
-  zw_keys "${guess:0:1}" "${guess:1:1}"
-  zw_wait_row 25 "^GUESS: \\[$guess\\]" "the typed guess $guess"
-  zw_keys Return
-  end=$((SECONDS + ZW_TIMEOUT))
-  while :; do
-    zw_screen >"$ZW_TMP/screen"
-    if zw_row 11 | grep -q '^AGAIN'; then won=1; break; fi
-    if zw_row 3 | grep -q "^TURN: $((turn + 1)) " && zw_row 25 | grep -q '^GUESS: \[  \]'; then break; fi
-    [ "$SECONDS" -lt "$end" ] || zw_fail "no result for the guess $guess at turn $turn"
-    sleep 0.05
-  done
-  [ -n "$won" ] && break
-  turn=$((turn + 1))
-  left=$(lit_rung 9)
-  right=$(lit_rung 33)
-  [ "$left" -ge 0 ] && [ "$right" -ge 0 ] || zw_fail "turn $turn: the lamps cannot be read"
-  zw_row 24 | grep -q "^ LAST: \[$guess\]" || zw_fail "turn $turn: row 24 reads '$(zw_row 24)'"
-  kept=()
-  for c in "${candidates[@]}"; do [ "$(score "$c" "$guess")" = "$left $right" ] && kept+=("$c"); done
-  candidates=("${kept[@]}")
-  [ "${#candidates[@]}" -gt 0 ] || zw_fail "no code agrees with the lamps"
-  [ "$turn" -le 12 ] || zw_fail "the game goes on past 12 turns"
-done
-# The win: the rung of two digits in place, both lamps lit, in blinking white.
-zw_wait_row 17 '^ {8}☼────────── 2 ──────────☼' "the win display's on phase"
-zw_wait_row 17 '^ {8} {25}' "the win display's off phase"
-zw_wait_colours 17 '^\.{8}f{11}\.ff?\.f{11}' "the win display in white"
-zw_row 10 | grep -q '^<F5>' && zw_row 13 | grep -q '^<F1>' && zw_row 14 | grep -q '^CHANGE' || zw_fail "the replay menu"
-zw_pass "a game won in $turn turns by reading the lamps; the replay menu"
-
-# Another game, given up at once with Esc: the answer on row 24, the guess line erased.
-zw_keys F5
-zw_wait_row 3 '^TURN: 1 ' "the next game"
-zw_wait_row 25 '^GUESS: \[  \]' "the next game's guess line"
-zw_keys Escape
-zw_wait_row 24 '^ANSWER: [0-9]{2}  ' "the answer"
-zw_wait_row 11 '^AGAIN' "the replay menu after giving up"
-zw_row 25 | grep -q '^ *$' || zw_fail "the guess line was not erased: '$(zw_row 25)'"
-zw_pass "Esc gives up and shows the answer"
-
-# F1 back to the level selection screen, and Space quits: the window closes.
-zw_keys F1
-zw_wait_row 10 '^SKILL' "the level selection screen again"
-zw_keys space
-zw_expect_end 0 "Space on the level selection screen"
-zw_pass "Space quits and the window closes"
-
-# Ctrl+Break (Ctrl+Pause) ends the program at once with *Break* and status 0; Ctrl+C and
-# Ctrl+Z are keys like any other in the window.
-zw_launch
-zw_wait_row 10 '^SKILL' "the level selection screen, started without a terminal"
-zw_keys F5
-zw_wait_row 25 '^GUESS: \[  \]' "a game"
-zw_keys ctrl+c ctrl+z 4
-zw_wait_row 25 '^GUESS: \[4 \]' "a digit after Ctrl+C and Ctrl+Z"
-zw_keys ctrl+Pause
-zw_expect_end 0 "Ctrl+Break"
-[ "$(cat "$ZW_TMP/stdout")" = "*Break*" ] || zw_fail "Ctrl+Break printed '$(cat "$ZW_TMP/stdout")'"
-zw_pass "without a terminal the window opens; Ctrl+C and Ctrl+Z are keys; Ctrl+Break ends"
-
-# The close button ends the program as a hang-up does.
-zw_launch --window
-zw_wait_row 10 '^SKILL' "the level selection screen"
-"$ZW_BUILD/tests/x_close" "$ZW_WINDOW"
-zw_expect_end 129 "the close button"
-zw_pass "the close button ends the program"
-
-# A request to terminate ends the program by its signal, also while the replay menu waits
-# with no deadline at all.
-for case in "INT 130 level" "TERM 143 menu" "HUP 129 level" "QUIT 131 menu"; do
-  read -r sig status where <<<"$case"
-  zw_launch --window
-  zw_wait_row 10 '^SKILL' "the level selection screen"
-  if [ "$where" = menu ]; then
-    zw_keys F5
-    zw_wait_row 25 '^GUESS: \[  \]' "a game"
-    zw_keys Escape
-    zw_wait_row 11 '^AGAIN' "the replay menu"
-  fi
-  [ -n "$ZW_GAME_PID" ] || zw_fail "the window names no process"
-  kill -"$sig" "$ZW_GAME_PID"
-  zw_expect_end "$status" "SIG$sig on the $where screen"
-done
-zw_pass "SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program by their signal"

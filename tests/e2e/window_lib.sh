@@ -9,7 +9,9 @@ ZW_BUILD=$(cd "${1:?usage: bash $0 BUILD_DIR}" && pwd)
 ZW_GAME=$ZW_BUILD/zeltran
 ZW_READER=$ZW_BUILD/tests/screen_text
 ZW_TMP=$(mktemp -d /tmp/zeltran-window.XXXXXX)
-ZW_TIMEOUT=${ZW_TIMEOUT:-60}  # seconds that any one wait may take: only a guard against a hang
+export ZT_TIMEOUT=${ZW_TIMEOUT:-${ZT_TIMEOUT:-60}}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"  # wait_until
+ZW_PLAYER="python3 $(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/player.py"
 ZW_XVFB_PID=
 ZW_GAME_PID=
 ZW_WINDOW=
@@ -51,6 +53,7 @@ zw_fail() {
 }
 
 zw_pass() { echo "ok: $*"; }
+zw_fail_xvfb() { zw_fail "$*: $(cat "$ZW_TMP/xvfb.log")"; }
 
 # An X server of its own on a free display number, 1280 x 1024, no window manager.
 zw_start_x() {
@@ -58,34 +61,31 @@ zw_start_x() {
   Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
   ZW_XVFB_PID=$!
   exec 7>&-
-  local end=$((SECONDS + ZW_TIMEOUT))
-  until [ -s "$ZW_TMP/display" ]; do
-    [ "$SECONDS" -lt "$end" ] || zw_fail "Xvfb did not start: $(cat "$ZW_TMP/xvfb.log")"
-    sleep 0.05
-  done
+  wait_until zw_fail_xvfb "Xvfb's display number" test -s "$ZW_TMP/display"
   export DISPLAY=:$(head -n 1 "$ZW_TMP/display")
 }
 
 # Starts the game with the given arguments, detached from any terminal, under the pinned time
-# of day, and waits for its window (shown with its first frame).
+# of day, and waits for its window (shown with its first frame). ZW_PROGRAM: another program.
 zw_launch() {
   rm -f "$ZW_TMP/status"
   (
     env LD_PRELOAD="$ZW_FAKETIME_LIB" FAKETIME="@$ZW_FAKETIME_AT" FAKETIME_DONT_FAKE_MONOTONIC=1 \
       SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0:log_path=$ZW_TMP/sanitizer" \
       UBSAN_OPTIONS="print_stacktrace=1:log_path=$ZW_TMP/sanitizer" \
-      setsid "$ZW_GAME" "$@" </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
-    echo "$status" 2>/dev/null >"$ZW_TMP/status" || true  # gone once the script has ended
-  ) &
-  local end=$((SECONDS + ZW_TIMEOUT))
+      setsid "${ZW_PROGRAM:-$ZW_GAME}" "$@" </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
+    echo "$status" >"$ZW_TMP/status" || true  # gone once the script has ended
+  ) 2>/dev/null &  # without the shell's note of a program that a signal ended
   ZW_WINDOW=
-  until [ -n "$ZW_WINDOW" ]; do
-    [ "$SECONDS" -lt "$end" ] || zw_fail "no window appeared"
-    sleep 0.1
-    ZW_WINDOW=$(xdotool search --onlyvisible --name '^ZELTRAN$' 2>/dev/null | head -n 1 || true)
-  done
+  wait_until zw_fail "the window" zw_find_window
   ZW_GAME_PID=$(xdotool getwindowpid "$ZW_WINDOW" 2>/dev/null || true)
   xdotool windowfocus --sync "$ZW_WINDOW" 2>/dev/null || xdotool windowfocus "$ZW_WINDOW"
+}
+
+# Sets ZW_WINDOW to the game's window once it is shown (ZW_NAME: another program's window).
+zw_find_window() {
+  ZW_WINDOW=$(xdotool search --onlyvisible --name "^${ZW_NAME:-ZELTRAN}\$" 2>/dev/null | head -n 1 || true)
+  [ -n "$ZW_WINDOW" ]
 }
 
 # Saves the window's picture as a PNG.
@@ -102,26 +102,19 @@ zw_row() { sed -n "${1}p" "$ZW_TMP/screen"; }
 
 # Reads the window until a row matches the extended regular expression; fails after the
 # deadline with the window shown. The last reading stays in $ZW_TMP/screen for zw_row.
-zw_wait_row() {
-  local row=$1 pattern=$2 what=${3:-$2} end=$((SECONDS + ZW_TIMEOUT))
-  while :; do
-    zw_screen >"$ZW_TMP/screen" || true
-    zw_row "$row" | grep -Eq -- "$pattern" && return 0
-    [ "$SECONDS" -lt "$end" ] || zw_fail "timed out waiting for row $row to match: $what"
-    sleep 0.05
-  done
+zw_row_matches() {
+  zw_screen >"$ZW_TMP/screen" || true
+  zw_row "$1" | grep -Eq -- "$2"
 }
+zw_wait_row() { wait_until zw_fail "row $1 to match: ${3:-$2}" zw_row_matches "$1" "$2"; }
 
 # Keys by X keysym name (F1, Escape, Return, 1, shift+F1, ...), to the focused window.
 zw_keys() { xdotool key --delay 30 "$@"; }
 
 # Waits for the game's end and checks its exit status.
 zw_expect_end() {
-  local status=$1 what=$2 end=$((SECONDS + ZW_TIMEOUT))
-  until [ -s "$ZW_TMP/status" ]; do
-    [ "$SECONDS" -lt "$end" ] || zw_fail "$what: timed out waiting for the game's end"
-    sleep 0.05
-  done
+  local status=$1 what=$2
+  wait_until zw_fail "the game's end ($what)" test -s "$ZW_TMP/status"
   local got
   got=$(cat "$ZW_TMP/status")
   [ "$got" = "$status" ] || zw_fail "$what: expected exit status $status, got $got"
@@ -139,12 +132,12 @@ zw_text_at() {
 
 # Reads the window until the colours of a row (hex palette digits, '.' for no foreground)
 # match the extended regular expression.
+zw_colours_match() {
+  zw_screen --colors >"$ZW_TMP/colours" || true
+  sed -n "$((2 * $1))p" "$ZW_TMP/colours" | grep -Eq -- "$2"
+}
+zw_fail_colours() { zw_fail "$* ($(sed -n "$((2 * ZW_COLOUR_ROW))p" "$ZW_TMP/colours"))"; }
 zw_wait_colours() {
-  local row=$1 pattern=$2 what=${3:-$2} end=$((SECONDS + ZW_TIMEOUT))
-  while :; do
-    zw_screen --colors >"$ZW_TMP/colours" || true
-    sed -n "$((2 * row))p" "$ZW_TMP/colours" | grep -Eq -- "$pattern" && return 0
-    [ "$SECONDS" -lt "$end" ] || zw_fail "timed out waiting for the colours of row $row to match: $what ($(sed -n "$((2 * row))p" "$ZW_TMP/colours"))"
-    sleep 0.05
-  done
+  ZW_COLOUR_ROW=$1
+  wait_until zw_fail_colours "the colours of row $1 to match: ${3:-$2}" zw_colours_match "$1" "$2"
 }

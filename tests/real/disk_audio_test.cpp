@@ -202,8 +202,11 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   if (heardAt - t3 < 200'000'000) {
     EXPECT_LT(static_cast<double>(c.end - c.first), stepSamples(330) - 0.1 * rate);
   }
-  std::printf("cut-off tone: %.1f ms sounded, the cut asked for %.1f ms after the tone\n",
-              (c.end - c.first) * 1000.0 / rate, static_cast<double>(heardAt - t3) / 1e6);
+  // What it sounded, and when the cut came, kept in the test's record (--gtest_output=xml).
+  ::testing::Test::RecordProperty("cut_off_sounded_ms",
+                                  std::to_string((c.end - c.first) * 1000.0 / rate));
+  ::testing::Test::RecordProperty("cut_asked_after_ms",
+                                  std::to_string(static_cast<double>(heardAt - t3) / 1e6));
 
   // Silent to the end: the device closed on zeros.
   EXPECT_GE(static_cast<std::int64_t>(y.size()) - c.end, 480);

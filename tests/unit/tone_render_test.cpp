@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -313,7 +312,6 @@ TEST(ToneRender, AliasesOfAHighPitchLieFiftyDecibelsDown) {
     EXPECT_LT(db, -50.0) << "harmonic " << k << " at " << alias << " Hz";
   }
   RecordProperty("worst_alias_db", std::to_string(worst));
-  std::printf("worst alias of %.1f Hz: %.1f dB\n", f0, worst);
 }
 
 // A cut fades the sound out within the fade and leaves exact zeros; the tones queued before it
