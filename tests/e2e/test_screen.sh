@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 # marker at row 25 column 40, the glyphs of codes 15, 196, 219 and 249.
 expect_frame() {
   zt_expect_echo_frame "$1"
-  zt_expect_at $((ZT_FRAME_ROW + 2)) "$ZT_FRAME_COLUMN" "GLYPHS ☼─█·"
+  zt_expect_at $((ZT_FRAME_ROW + 2)) "$ZT_FRAME_COLUMN" "GLYPHS ✹─█·"
   zt_expect_at $((ZT_FRAME_ROW + 4)) $((ZT_FRAME_COLUMN + 6)) "STEADY"
 }
 

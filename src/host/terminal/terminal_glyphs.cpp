@@ -40,6 +40,9 @@ wchar_t asciiStandIn(std::uint8_t code) {
 // is drawn as the small middle dot (code 250's glyph): U+2219 is a large dot in DejaVu Sans
 // Mono and Noto Mono, as heavy as their sun.
 constexpr wchar_t unlitLamp = 0x00B7;
+// And code 15 as the black sun with rays: the outline sun (U+263C) is thin in anti-aliased
+// fonts, fainter than a rung's line where the terminal draws box lines itself (kitty).
+constexpr wchar_t litLamp = 0x2739;
 
 // The line-drawing characters (by their letter in the terminal's alternate set) that stand for
 // code page 437 codes on an 8-bit terminal; the lit lamp is the diamond, in bold.
@@ -71,7 +74,7 @@ void fillGlyphs(bool utf8, GlyphTable& glyphs) {
     } else if (u == 0x00A0) {
       g.character = L' ';
     } else if (utf8 && wcwidth(u) == 1) {
-      g.character = (code == 249) ? unlitLamp : u;
+      g.character = code == 249 ? unlitLamp : code == 15 && wcwidth(litLamp) == 1 ? litLamp : u;
     } else {
       g.character = asciiStandIn(c);
     }
