@@ -305,13 +305,17 @@ void drawNotice() {
                              screenRows - blankRowCount - 1, largestRows, largestColumns});
 }
 
+void armEmergency();
+
 void drawWhole() {
   werase(stdscr);
+  const std::string titleBefore = titleRestoreBytes();
   if (rowOneInTitle()) {
     showTitle();
   } else {
     restoreTitle();
   }
+  if (titleRestoreBytes() != titleBefore) armEmergency();
   if (fits()) {
     for (int r = 1; r <= screenRows; ++r)
       for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
@@ -372,9 +376,10 @@ void repaint() {
   refresh();
 }
 
+// The title's pop too, while the game's name is in it.
 void armEmergency() {
   termsig::armEmergency(capabilityBytes("op") + capabilityBytes("sgr0") + capabilityBytes("cnorm") +
-                            capabilityBytes("rmcup"),
+                            capabilityBytes("rmcup") + titleRestoreBytes(),
                         display.shellModes);
 }
 

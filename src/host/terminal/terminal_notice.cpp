@@ -90,9 +90,11 @@ void showTitle() {
   titleShown = true;
 }
 
+std::string titleRestoreBytes() { return titleShown && xtermTitles() ? "\x1b[23;2t" : ""; }
+
 void restoreTitle() {
   if (!titleShown) return;
-  if (xtermTitles()) putp("\x1b[23;2t");
+  if (xtermTitles()) putp(titleRestoreBytes().c_str());
   std::fflush(stdout);
   titleShown = false;
 }

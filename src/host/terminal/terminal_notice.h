@@ -27,4 +27,8 @@ void drawSizeNotice(const NoticeSizes& sizes);
 void showTitle();
 void restoreTitle();
 
+// What gives the terminal's title back while the game's name is in it ("" when it is not),
+// for the emergency restore.
+std::string titleRestoreBytes();
+
 }  // namespace termdisplay
