@@ -20,6 +20,9 @@ Lookup lookUp(const char* type, int& error) {
     return Lookup::Found;
   }
   error = errno;
+  // A description found but refused (a hard-copy or generic type: tty33, lpr) is left loaded
+  // as the current one: freed here, as a found one is.
+  if (cur_term != nullptr) del_curterm(cur_term);
   if (error == ENOMEM || error == EMFILE || error == ENFILE) return Lookup::Failed;
   // The library takes a description it could not open for want of descriptors for one that
   // is not there; a file of our own, opened the same way, tells the two apart.
