@@ -25,8 +25,10 @@ constexpr int terminalRows = 25;
 constexpr int terminalColumns = 80;
 
 // What a UTF-8 terminal shows for a code: its glyph, with the display's own choices (the
-// unlit lamp as the small middle dot, the blank-looking codes as blanks).
+// lamps as the twelve-pointed star and the small middle dot, the blank-looking codes as
+// blanks).
 char32_t shownGlyph(std::uint8_t code) {
+  if (code == 15) return 0x2739;
   if (code == 249) return 0x00B7;
   const char32_t u = cp437ToUnicode(code);
   if (u == 0 || u == 0x00A0) return U' ';
@@ -118,7 +120,7 @@ class PtyDisplay {
         const char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
         const std::string where = "row " + std::to_string(r) + " column " + std::to_string(c);
         if (shown != shownGlyph(model.code))
-          return where + ": shows U+" + std::to_string(shown) + " for code " +
+          return where + ": shows character " + std::to_string(shown) + " for code " +
                  std::to_string(model.code);
         const std::string bg = colourKey(cell.bg);
         if (black.empty()) black = bg;
