@@ -77,7 +77,15 @@ void wake(int sig) {
   errno = savedErrno;
 }
 
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// Whether the terminal's modes are ours to set: in the foreground, or on a terminal that is not
+// our controlling one (started with setsid), where no job control stands in the way.
+bool inForeground() {
+  const int savedErrno = errno;
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  const bool ours = group == getpgrp() || (group < 0 && errno == ENOTTY);
+  errno = savedErrno;
+  return ours;
+}
 
 std::int64_t millisNow() {
   timespec ts;
