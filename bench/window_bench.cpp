@@ -4,6 +4,7 @@
 // from a key going down (sent through XTEST) to the changed pixels in the window, read back
 // with XGetImage. The game runs with SDL's dummy audio driver unless SDL_AUDIODRIVER says
 // otherwise.
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -210,7 +211,24 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-int main() {
+// The reference: a minimal SDL program with a window of the same size and renderer, asleep
+// in SDL's event wait, as the game would be if it did nothing at all.
+int sdlWait() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("SDL WAIT", 0, 0, 1067, 800, SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  if (!renderer) return 1;
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  SDL_Event e;
+  while (SDL_WaitEvent(&e))
+    if (e.type == SDL_QUIT) break;
+  SDL_Quit();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--sdl-wait") == 0) return sdlWait();
   const std::string game = gamePath();
   if (access(game.c_str(), X_OK) != 0) {
     std::printf("window_bench: %s: not built\n", game.c_str());
@@ -276,6 +294,15 @@ int main() {
   sleepMs(500);
   const Share levelCpu = cpuShare(pid, 10000);
   const Share levelX = cpuShare(xvfb, 3000);
+  // The same at 720x540 (the first size of earlier versions), for figures at one size.
+  const Geometry first = geometry(d, w);
+  XResizeWindow(d, w, 720, 540);
+  XSync(d, False);
+  sleepMs(1000);
+  const Share levelSmall = cpuShare(pid, 10000);
+  XResizeWindow(d, w, static_cast<unsigned>(first.width), static_cast<unsigned>(first.height));
+  XSync(d, False);
+  sleepMs(1000);
   key(d, XK_F5);
   if (!waitForRow(d, w, font, 25, "GUESS: [  ]", 10000)) {
     std::printf("  no game started\n");
@@ -291,8 +318,37 @@ int main() {
       " (X server %.2f %%)\n",
       levelCpu.mainThread, levelCpu.process, levelX.process);
   std::printf(
+      "  the same in a 720x540 window (first size %dx%d): game's thread %.2f %%, whole process "
+      "%.2f %%\n",
+      first.width, first.height, levelSmall.mainThread, levelSmall.process);
+  std::printf(
       "  CPU in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core\n",
       keyLoopCpu.mainThread, keyLoopCpu.process);
+
+  // The reference, in the same run: the minimal SDL program waiting for events.
+  double referenceCpu = -1;
+  {
+    const pid_t ref = fork();
+    if (ref == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      execl("/proc/self/exe", "window_bench", "--sdl-wait", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Window rw = 0;
+    for (int i = 0; i < 500 && !rw; ++i) {
+      sleepMs(20);
+      rw = findWindow(d, "SDL WAIT");
+    }
+    if (rw) {
+      sleepMs(500);
+      referenceCpu = cpuShare(ref, 10000).process;
+    }
+    endGame(ref);
+  }
+  std::printf("  a minimal SDL program waiting for events (same run): %.2f %% of a core\n",
+              referenceCpu);
 
   // A key going down to the changed pixels: a digit into the guess line and Backspace out
   // again, watching the cell of the first digit (row 25, column 9).

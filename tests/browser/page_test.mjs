@@ -304,7 +304,7 @@ try {
     await page.goto(site.url);
     await page.waitForFunction(() => !document.getElementById('end').hidden, { timeout: hangGuardMs });
     const said = await page.$eval('#end', (e) => e.innerText.trim());
-    if (said !== 'ZELTRAN cannot start: the font file is missing.') fail(`without the font the page says "${said}"`);
+    if (said !== 'ZELTRAN cannot start: default8x16.psf.gz is missing on the server (HTTP 404): the site must serve every file of the page.') fail(`without the font the page says "${said}"`);
     pass('without the font file the page says so');
   } finally {
     site.server.close();

@@ -79,9 +79,9 @@ for line in sys.stdin.read().split("\n"):
 
 # With ZT_VIEW_COLUMN set (the pane's column of the game's column 1), only the game's 40
 # columns of each line, so that its rows read as on a 40-column pane.
-# The lines are gathered first and written in one go: a reader such as `grep -q` may stop
-# at its first match, and a write after that would fail the pipeline (pipefail) although it
-# matched.
+# A reader such as `grep -q` may stop at its first match, before the last of the text is
+# written (printf writes the text and its newline apart): the write that finds the reader gone
+# is no failure, or the pipeline would fail (pipefail) although the reader matched.
 zt_view_columns() {
   local line text=""
   if [ "${ZT_VIEW_COLUMN:-1}" = 1 ]; then
@@ -90,7 +90,10 @@ zt_view_columns() {
     while IFS= read -r line; do text+="${line:$((ZT_VIEW_COLUMN - 1)):40}"$'\n'; done
     text=${text%$'\n'}
   fi
-  printf '%s\n' "$text"
+  (
+    trap '' PIPE
+    printf '%s\n' "$text"
+  ) 2>/dev/null || true
 }
 
 # Waits until the pane shows text matching the extended regular expression; fails after the

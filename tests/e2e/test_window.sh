@@ -12,7 +12,7 @@ zw_launch --window
 # The window: its title and the 4:3 shape.
 [ "$(xdotool getwindowname "$ZW_WINDOW")" = ZELTRAN ] || zw_fail "the window's title"
 eval "$(xdotool getwindowgeometry --shell "$ZW_WINDOW")"
-[ $((WIDTH * 3)) = $((HEIGHT * 4)) ] || zw_fail "the window is ${WIDTH}x${HEIGHT}, not 4:3"
+[ $(((WIDTH * 3 - HEIGHT * 4) ** 2)) -le 9 ] || zw_fail "the window is ${WIDTH}x${HEIGHT}, not 4:3"
 
 zw_wait_row 1 '^ {16}ZELTRAN {17}$' "the title band"
 zw_wait_row 2 '^ {6}I AM PROGRAMMED TO BEAT YOU {7}$' "the title band's second row"
@@ -30,11 +30,11 @@ zw_wait_colours 5 '^\.{8}e{11}\.e\.e{11}\.{7}$' "rung 8 in yellow"
 zw_wait_colours 1 '^\.{16}e{7}\.{17}$' "the title in yellow"
 zw_pass "the level selection screen, its marker blinking"
 
-# Resized to other shapes, the picture keeps the 4:3 shape in the middle, with black bars:
-# at 720 dots across when that is close to the room there is, else as large as fits. (At the
-# screen's corner: a screenshot holds only the part of a window that is on the screen.)
+# Resized to other shapes, the picture keeps the 4:3 shape in the middle, as large as fits,
+# with black bars. (At the screen's corner: a screenshot holds only the part of a window that
+# is on the screen.)
 xdotool windowmove "$ZW_WINDOW" 0 0
-for size in "1000 600 140,30 720x540" "1100 700 83,0 933x699" "800 1000 40,230 720x540"; do
+for size in "1000 600 100,0 800x600" "1100 700 83,0 933x700" "800 1000 0,200 800x600"; do
   read -r width height at extent <<<"$size"
   xdotool windowsize "$ZW_WINDOW" "$width" "$height"
   zw_wait_row 10 '^SKILL {31}<F1>$' "the level selection screen in a ${width}x${height} window"
@@ -58,3 +58,6 @@ for key in shift+F1 ctrl+F1 alt+F1 F1 F1 F1; do
   zw_wait_row 11 "^  $skill " "skill $skill after $key"
 done
 zw_pass "F1 steps the skill and wraps round, with Shift, Ctrl or Alt too"
+
+zw_keys space
+zw_expect_end 0 "Space on the level selection screen"

@@ -10,10 +10,12 @@ ZW_GAME=$ZW_BUILD/zeltran
 ZW_READER=$ZW_BUILD/tests/screen_text
 ZW_TMP=$(mktemp -d /tmp/zeltran-window.XXXXXX)
 export ZT_TIMEOUT=${ZW_TIMEOUT:-${ZT_TIMEOUT:-60}}
+ZW_TIMEOUT=$ZT_TIMEOUT  # the hang guard of every wait, in seconds
 source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"  # wait_until
 ZW_PLAYER="python3 $(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/player.py"
 ZW_XVFB_PID=
 ZW_GAME_PID=
+ZW_LAUNCHER_PID=
 ZW_WINDOW=
 export LC_ALL=C.UTF-8
 ulimit -c 0  # SIGQUIT's default action dumps core
@@ -28,6 +30,12 @@ ZW_FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 
 zw_cleanup() {
   local status=$?
   if [ -n "$ZW_GAME_PID" ] && kill -0 "$ZW_GAME_PID" 2>/dev/null; then kill -9 "$ZW_GAME_PID" 2>/dev/null || true; fi
+  # The launcher notes the game's end in ZW_TMP: it is done before ZW_TMP goes (its one child
+  # is the game, also when the window named no process).
+  if [ -n "$ZW_LAUNCHER_PID" ]; then
+    pkill -9 -P "$ZW_LAUNCHER_PID" 2>/dev/null || true
+    wait "$ZW_LAUNCHER_PID" 2>/dev/null || true
+  fi
   if [ -n "$ZW_XVFB_PID" ]; then kill "$ZW_XVFB_PID" 2>/dev/null || true; fi
   local reports
   reports=$(cat "$ZW_TMP"/sanitizer.* 2>/dev/null || true)
@@ -58,7 +66,7 @@ zw_fail_xvfb() { zw_fail "$*: $(cat "$ZW_TMP/xvfb.log")"; }
 # An X server of its own on a free display number, 1280 x 1024, no window manager.
 zw_start_x() {
   exec 7>"$ZW_TMP/display"
-  Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 7 -screen 0 "${ZW_SCREEN:-1280x1024x24}" -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
   ZW_XVFB_PID=$!
   exec 7>&-
   wait_until zw_fail_xvfb "Xvfb's display number" test -s "$ZW_TMP/display"
@@ -76,6 +84,7 @@ zw_launch() {
       setsid "${ZW_PROGRAM:-$ZW_GAME}" "$@" </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
     echo "$status" >"$ZW_TMP/status" || true  # gone once the script has ended
   ) 2>/dev/null &  # without the shell's note of a program that a signal ended
+  ZW_LAUNCHER_PID=$!
   ZW_WINDOW=
   wait_until zw_fail "the window" zw_find_window
   ZW_GAME_PID=$(xdotool getwindowpid "$ZW_WINDOW" 2>/dev/null || true)

@@ -40,11 +40,21 @@ std::string glyphPicture(int code, bool gapRepeats) {
   return s;
 }
 
-PixelCells blankCells(int columns) {
-  PixelCells cells;
-  cells.columns = columns;
-  for (auto& c : cells.cells) c = {' ', 7};
-  return cells;
+// A blank screen, and its cells drawn by a renderer: row and column from 0, as in the dots.
+struct Cells {
+  int columns;
+  ScreenCells cells{};
+  ScreenCell& at(int row, int column) {
+    return cells[static_cast<std::size_t>(row + 1)][static_cast<std::size_t>(column + 1)];
+  }
+};
+
+Cells blankCells(int columns) { return Cells{columns}; }
+
+PixelFrame drawn(const Cells& c, bool blinkOn) {
+  PixelFrame frame;
+  drawScreen(frame, font(), c.cells, c.columns, blinkOn);
+  return frame;
 }
 
 }  // namespace
@@ -53,14 +63,13 @@ TEST(PixelRender, ThePaletteIsThePcs) {
   const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  PixelCells cells = blankCells(80);
+  Cells cells = blankCells(80);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(paletteRgb(i), expected[i]) << i;
     cells.at(0, i) = {219, static_cast<std::uint8_t>(i)};             // a full block in colour i
     cells.at(1, i) = {' ', static_cast<std::uint8_t>((i & 7) << 4)};  // a blank on background i
   }
-  PixelFrame frame;
-  renderCells(frame, font(), cells, true);
+  const PixelFrame frame = drawn(cells, true);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(dot(frame, i * 9 + 3, 5), expected[i]) << i;
     EXPECT_EQ(dot(frame, i * 9 + 3, 16 + 5), expected[i & 7]) << i;
@@ -68,13 +77,12 @@ TEST(PixelRender, ThePaletteIsThePcs) {
 }
 
 TEST(PixelRender, LampsLinesAndLettersInTheirNineDotCells) {
-  PixelCells cells = blankCells(80);
+  Cells cells = blankCells(80);
   cells.at(4, 8) = {15, 14};    // a lit lamp
   cells.at(4, 9) = {196, 14};   // the rung's line
   cells.at(4, 10) = {249, 14};  // an unlit lamp
   cells.at(4, 11) = {'H', 14};
-  PixelFrame frame;
-  renderCells(frame, font(), cells, true);
+  const PixelFrame frame = drawn(cells, true);
   const std::uint32_t yellow = 0xFFFF55;
   EXPECT_EQ(cellPicture(frame, 4, 8, 9, yellow), glyphPicture(15, false));
   EXPECT_EQ(cellPicture(frame, 4, 10, 9, yellow), glyphPicture(249, false));
@@ -92,13 +100,9 @@ TEST(PixelRender, LampsLinesAndLettersInTheirNineDotCells) {
 }
 
 TEST(PixelRender, FortyColumnsDoubleEveryDotAcross) {
-  PixelCells cells = blankCells(40);
+  Cells cells = blankCells(40);
   cells.at(4, 39) = {15, 0x0F};
-  PixelFrame frame;
-  const DirtyRect all = renderCells(frame, font(), cells, true);
-  EXPECT_EQ(all.x, 0);
-  EXPECT_EQ(all.width, 720);
-  EXPECT_EQ(all.height, 400);
+  const PixelFrame frame = drawn(cells, true);
   std::string doubled;
   for (char c : glyphPicture(15, false))
     doubled += c == '\n' ? std::string("\n") : std::string(2, c);
@@ -106,44 +110,37 @@ TEST(PixelRender, FortyColumnsDoubleEveryDotAcross) {
 }
 
 TEST(PixelRender, BlinkingHidesTheForegroundInTheOffPhaseOnly) {
-  PixelCells cells = blankCells(40);
+  Cells cells = blankCells(40);
   cells.at(12, 20) = {'8', 0x8F};  // white, blinking
   cells.at(12, 21) = {'8', 15};    // white, steady
-  PixelFrame frame;
-  renderCells(frame, font(), cells, true);
-  const std::string shown = cellPicture(frame, 12, 20, 18, 0xFFFFFF);
-  EXPECT_EQ(shown, cellPicture(frame, 12, 21, 18, 0xFFFFFF));
+  const PixelFrame on = drawn(cells, true), off = drawn(cells, false);
+  const std::string shown = cellPicture(on, 12, 20, 18, 0xFFFFFF);
+  EXPECT_EQ(shown, cellPicture(on, 12, 21, 18, 0xFFFFFF));
   EXPECT_NE(shown.find('#'), std::string::npos);
-  const DirtyRect off = renderCells(frame, font(), cells, false);
-  EXPECT_EQ(cellPicture(frame, 12, 20, 18, 0xFFFFFF).find('#'), std::string::npos);
-  EXPECT_EQ(cellPicture(frame, 12, 21, 18, 0xFFFFFF), shown);
-  // Only the blinking cell was repainted.
-  EXPECT_EQ(off.x, 20 * 18);
-  EXPECT_EQ(off.y, 12 * 16);
-  EXPECT_EQ(off.width, 18);
-  EXPECT_EQ(off.height, 16);
-  renderCells(frame, font(), cells, true);
-  EXPECT_EQ(cellPicture(frame, 12, 20, 18, 0xFFFFFF), shown);
+  EXPECT_EQ(cellPicture(off, 12, 20, 18, 0xFFFFFF).find('#'), std::string::npos);
+  EXPECT_EQ(cellPicture(off, 12, 21, 18, 0xFFFFFF), shown);
 }
 
-TEST(PixelRender, OnlyChangedCellsAreRepainted) {
-  PixelCells cells = blankCells(40);
-  PixelFrame frame;
-  renderCells(frame, font(), cells, true);
-  EXPECT_TRUE(renderCells(frame, font(), cells, true).empty());
-  // A phase change with nothing blinking costs nothing either.
-  EXPECT_TRUE(renderCells(frame, font(), cells, false).empty());
-  cells.at(4, 8) = {15, 14};
-  cells.at(20, 32) = {15, 14};
-  const DirtyRect r = renderCells(frame, font(), cells, false);
-  EXPECT_EQ(r.x, 8 * 18);
-  EXPECT_EQ(r.y, 4 * 16);
-  EXPECT_EQ(r.width, 25 * 18);
-  EXPECT_EQ(r.height, 17 * 16);
-  EXPECT_TRUE(renderCells(frame, font(), cells, false).empty());
-  // A change of width repaints everything.
-  cells.columns = 80;
-  const DirtyRect w = renderCells(frame, font(), cells, false);
-  EXPECT_EQ(w.width, 720);
-  EXPECT_EQ(w.height, 400);
+TEST(PixelRender, CellsLookAlikeWhenTheyShowTheSameDots) {
+  struct Case {
+    ScreenCell a;
+    bool aOn;
+    ScreenCell b;
+    bool bOn;
+    bool same;
+  };
+  const Case cases[] = {
+      {{' ', 7}, true, {' ', 4}, true, true},         // blanks in any colour
+      {{' ', 7}, true, {0, 14}, true, true},          // two glyphs without dots
+      {{'A', 7}, true, {'A', 4}, true, false},        // dots in another colour
+      {{'A', 0x8E}, false, {' ', 7}, true, true},     // hidden by the blink
+      {{'A', 0x8E}, true, {'A', 14}, true, true},     // shown in its on phase
+      {{'A', 0x07}, true, {' ', 0x17}, true, false},  // another background
+      {{'A', 0x00}, true, {' ', 0x00}, true, true},   // dots in the background's colour
+      {{196, 14}, true, {'-', 14}, true, false},      // the line's gap column differs
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sameLook(font(), c.a, c.aOn, c.b, c.bOn), c.same)
+        << int(c.a.code) << "/" << int(c.a.attribute) << " vs " << int(c.b.code) << "/"
+        << int(c.b.attribute);
 }

@@ -12,18 +12,17 @@
 namespace {
 
 // A lamp board row, a title bar and some text, in several colours.
-PixelCells sampleCells(int columns) {
-  PixelCells cells;
-  cells.columns = columns;
-  for (auto& c : cells.cells) c = {' ', 7};
+// Rows and columns from 1.
+ScreenCells sampleCells() {
+  ScreenCells cells{};
   const std::string text = "GUESS: [12 ]";
   for (std::size_t i = 0; i < text.size(); ++i)
-    cells.at(24, static_cast<int>(i)) = {static_cast<std::uint8_t>(text[i]), 14};
-  cells.at(4, 8) = {15, 14};
-  for (int c = 9; c < 19; ++c) cells.at(4, c) = {196, 1};
-  cells.at(4, 19) = {249, 4};
-  for (int c = 0; c < 10; ++c) cells.at(0, c) = {219, 12};
-  cells.at(1, 0) = {'Z', 0x8F};
+    cells[25][i + 1] = {static_cast<std::uint8_t>(text[i]), 14};
+  cells[5][9] = {15, 14};
+  for (int c = 10; c < 20; ++c) cells[5][c] = {196, 1};
+  cells[5][20] = {249, 4};
+  for (int c = 1; c < 11; ++c) cells[1][c] = {219, 12};
+  cells[2][1] = {'Z', 0x8F};
   return cells;
 }
 
@@ -59,9 +58,9 @@ TEST(ScreenReader, ReadsBackWhatWasDrawnAtEveryScale) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    const PixelCells cells = sampleCells(c.columns);
+    const ScreenCells cells = sampleCells();
     PixelFrame frame;
-    renderCells(frame, font(), cells, true);
+    drawScreen(frame, font(), cells, c.columns, true);
     const std::vector<std::uint8_t> rgba = placed(frame, c.width, c.height, c.rect);
     const screenreader::Image image{rgba.data(), c.width, c.height};
     const bool centred = c.rect.x * 2 + c.rect.width == c.width;
@@ -77,7 +76,8 @@ TEST(ScreenReader, ReadsBackWhatWasDrawnAtEveryScale) {
     EXPECT_EQ(s.rowText(1).substr(0, 10 * 3), "██████████");
     for (int row = 1; row <= 25; ++row)
       for (int column = 1; column <= c.columns; ++column) {
-        const PixelCell& want = cells.at(row - 1, column - 1);
+        const ScreenCell& want =
+            cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
         const screenreader::Cell& got = s.at(row, column);
         EXPECT_EQ(got.code, want.code) << row << "," << column;
         if (want.code != ' ') {
@@ -90,8 +90,7 @@ TEST(ScreenReader, ReadsBackWhatWasDrawnAtEveryScale) {
 
 TEST(ScreenReader, ADotThatIsNoGlyphIsUnmatched) {
   PixelFrame frame;
-  PixelCells cells = sampleCells(40);
-  renderCells(frame, font(), cells, true);
+  drawScreen(frame, font(), sampleCells(), 40, true);
   // One stray dot in a blank cell, in a colour of its own.
   std::uint8_t* p =
       &frame.rgba[(static_cast<std::size_t>(10 * 16 + 3) * frameWidth + 5 * 18 + 4) * 4];

@@ -1,5 +1,6 @@
 // A test program on the real host: draws a known 40-column frame, then shows every key it
-// decodes as "KEY code scan [Fn]" until 'q' ends it the normal way ('x' ends it with an
+// decodes as "KEY code scan [Fn]" (in a terminal, or with --window in the window) until 'q'
+// ends it the normal way ('x' ends it with an
 // illegal function call; 'e' writes to standard error as a chatty library would). Driven from
 // the tmux scripts in tests/e2e.
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "host/host.h"
+#include "host/pixels/pc_font.h"
 #include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
 
 namespace {
 
@@ -83,4 +86,8 @@ ProgramExit runEcho() {
 
 }  // namespace
 
-int main() { return terminalhost::run("key_echo", runEcho); }
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--window")
+    return windowhost::run("key_echo", defaultFontPath, runEcho);
+  return terminalhost::run("key_echo", runEcho);
+}

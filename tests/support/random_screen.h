@@ -1,6 +1,7 @@
 #pragma once
-// Random sequences of every text screen operation with legal arguments, from a seed: for the
-// damage tests, which check that a display built from the damage alone shows the model.
+// Random sequences of every text screen operation with legal arguments, from a fixed seed: the
+// driver of the damage property tests (a display's copy of the cells built from the damage
+// alone equals the model).
 #include <random>
 #include <string>
 

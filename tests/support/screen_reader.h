@@ -2,7 +2,9 @@
 // Reads a picture of the VGA text screen back into text: finds where the 720 x 400 dots lie
 // in the image (scaled by nearest neighbour, not necessarily alike across and down, with black
 // bars around), samples each dot at its centre, and matches each cell against the font's
-// glyphs. Used by the tests of the window and of the browser.
+// glyphs. A picture scaled sharp by the pixel display (pixels/pixel_scale.h: blended edges,
+// averaged below 1x) is read by putting each glyph through the same scaling and keeping the
+// one that explains the cell's pixels. Used by the tests of the window and of the browser.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../support/random_screen.h"
+#include "random_screen.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The browser host: the game compiled to WebAssembly in a page. The screen is the PC's text
-// mode drawn by the pixel renderer into a canvas, the keys come from the page's keydown
+// mode drawn by the pixel display (pixels/pixel_display.h) into a canvas, the keys come from the page's keydown
 // events through the physical-key table, the speaker is the tone renderer in an
 // AudioWorklet, and the clocks are the page's.
 //
@@ -16,35 +16,26 @@
 #include <string>
 
 #include "host/browser/browser_host.h"
-#include "host/screen/blink.h"
 #include "host/sound/heard_runs.h"
 #include "host/host.h"
 #include "host/keys/pc_keys.h"
 #include "host/keys/pc_key.h"
-#include "host/pixels/pc_font.h"
-#include "host/pixels/pixel_render.h"
-#include "host/pixels/screen_cells.h"
+#include "host/pixels/pixel_display.h"
+#include "host/pixels/pixel_scale.h"
+#include "host/screen/screen.h"
 
 namespace {
 
-PcFont font;
+PixelDisplay display;
 bool fontLoaded = false;
-PixelFrame frame;
-PixelCells shown;
-// A blinking cell with dots is shown (screen_cells.h): only then does a blink call for a repaint.
-bool blinkingShown = false;
-BlinkClock blink;
+// The picture at the canvas's size in device pixels (the page says it), scaled sharp.
+ScaledPicture scaled;
+int canvasWidth = 720, canvasHeight = 400;
 
 // Which tones are heard end to end (heard_runs.h), as the audio device decides it.
 HeardRuns heard;
 // The end of the last tone queued: until then the game's waits may be for a tone's last step.
 std::int64_t soundUntil = 0;
-
-// Keys that went down and have not been read, oldest first.
-constexpr int keyCapacity = 64;
-PcKey keys[keyCapacity];
-int keyHead = 0;
-int keyCount = 0;
 
 }  // namespace
 
@@ -94,26 +85,32 @@ EM_JS(void, jsTone, (double startMs, int follows, int holdSteps, int holdDivisor
 
 EM_JS(void, jsSilence, (double atMs), { Module.zeltranSilence(atMs); });
 
+// The screen's characters (code page 437), row after row, for the page's screen-reader text.
+EM_JS(void, jsScreenText, (const std::uint8_t* codes, int columns), {
+  if (Module.zeltranText) Module.zeltranText(HEAPU8.subarray(codes, codes + 25 * columns), columns);
+});
+
 EM_JS(void, jsEnded, (int status, const char* message), {
   Module.zeltranEnded(status, message ? UTF8ToString(message) : "");
 });
 
 namespace {
 
-std::int64_t nextToggle(std::int64_t now) {
-  if (!blinkingShown || !frame.valid) return host::noDeadline;
-  return nextBlinkToggle(blink, now);
+// Scales what changed in the picture to the canvas and hands the page those pixels.
+void paint() {
+  const DirtyRect changed = takeDirty(display);
+  if (!display.started) return;
+  const DirtyRect d = scalePicture(display.frame, changed, scaled, canvasWidth, canvasHeight);
+  if (!d.empty()) jsPaint(scaled.rgba.data(), scaled.width, scaled.height, d.x, d.y, d.width, d.height);
 }
 
-void paint(bool phase) {
-  const DirtyRect d = renderCells(frame, font, shown, phase);
-  if (!d.empty()) jsPaint(frame.rgba.data(), frameWidth, frameHeight, d.x, d.y, d.width, d.height);
-}
-
-// Repaints the blinking cells when their phase has changed.
-void updateBlink(std::int64_t now) {
-  const bool phase = blinkShownAt(blink, now);
-  if (blinkingShown && frame.valid && phase != frame.blinkOn) paint(phase);
+// The characters of the screen as the page reads them out; only the codes, not the colours.
+void sendText(const ScreenFrame& screen) {
+  static std::uint8_t codes[screenRows * maxColumns];
+  const int columns = std::clamp(screen.columns, 1, maxColumns);
+  for (int r = 1; r <= screenRows; ++r)
+    for (int c = 1; c <= columns; ++c) codes[(r - 1) * columns + c - 1] = screen.cells[r][c].code;
+  jsScreenText(codes, columns);
 }
 
 }  // namespace
@@ -128,21 +125,16 @@ std::int64_t timeOfDayNanos() {
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
-  std::size_t n = 0;
-  while (n < capacity && keyCount > 0) {
-    out[n++] = keys[keyHead];
-    keyHead = (keyHead + 1) % keyCapacity;
-    --keyCount;
-  }
-  return n;
+  return takeKeys(display, out, capacity);
 }
 
 void waitUntil(std::int64_t deadline) {
   for (;;) {
     const std::int64_t now = monotonicNanos();
-    updateBlink(now);
-    if (keyCount > 0 || now >= deadline) return;
-    const std::int64_t wake = std::min(deadline, nextToggle(now));
+    updateBlink(display, now);
+    paint();
+    if (display.keyCount > 0 || now >= deadline) return;
+    const std::int64_t wake = std::min(deadline, nextChange(display, now));
     // Timers count whole milliseconds. While a tone sounds, the game's next tone must be
     // queued within the last step of this one, so the delay is rounded down and the last
     // fraction is one more short timer; otherwise it is rounded up, one timer per wait.
@@ -152,11 +144,10 @@ void waitUntil(std::int64_t deadline) {
   }
 }
 
-void present(const ScreenFrame& screen, const ScreenDamage&) {
-  blinkingShown = copyScreenCells(screen, font, shown);
-  const std::int64_t now = monotonicNanos();
-  if (!frame.valid) blink.origin = now;
-  paint(blinkShownAt(blink, now));
+void present(const ScreenFrame& screen, const ScreenDamage& damage) {
+  presentScreen(display, screen, damage, monotonicNanos());
+  paint();
+  if (!damage.clean()) sendText(screen);
 }
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
@@ -181,9 +172,16 @@ extern "C" {
 // Returns 0, or a one-line reason.
 EMSCRIPTEN_KEEPALIVE const char* zeltranSetFont(const std::uint8_t* data, int size) {
   static std::string error;
-  if (!parsePsfFont(data, static_cast<std::size_t>(size), font, error)) return error.c_str();
+  if (!parsePsfFont(data, static_cast<std::size_t>(size), display.font, error)) return error.c_str();
   fontLoaded = true;
   return nullptr;
+}
+
+// The canvas has a new size in device pixels: the picture is scaled anew to fill it.
+EMSCRIPTEN_KEEPALIVE void zeltranResize(int width, int height) {
+  canvasWidth = std::clamp(width, 1, 7680);
+  canvasHeight = std::clamp(height, 1, 4320);
+  paint();
 }
 
 // A key went down in the page: its KeyboardEvent.code, the modifiers (1 Shift, 2 Ctrl, 4 Alt,
@@ -196,9 +194,7 @@ EMSCRIPTEN_KEEPALIVE void zeltranKeyDown(const char* code, int modifiers, int ch
   mods.capsLock = modifiers & 8;
   mods.numLock = modifiers & 16;
   const PcKey key = pckeys::pcKeyFor(pckeys::usageForCode(code), mods, static_cast<char32_t>(character));
-  if (keyCount == keyCapacity) return;  // nobody reads: the game's own buffer fills long before
-  keys[(keyHead + keyCount) % keyCapacity] = key;
-  ++keyCount;
+  if (!queueKey(display, key)) return;  // nobody reads: the game's own buffer fills long before
   EM_ASM({ if (Module.zeltranWake) Module.zeltranWake(); });
 }
 

@@ -62,9 +62,20 @@ constexpr ScanCodes editKeys[] = {
 // clang-format on
 
 // The keypad's 1..9, 0 and '.' (usages 89..99): the character with Num Lock, otherwise the
-// editing key it is marked with (an index into editKeys; -1 for 5, which then gives nothing).
+// editing key it is marked with (an index into editKeys; -1 for 5, which has codes of its own).
+// With Ctrl they give the editing keys' Ctrl codes whatever Num Lock says.
 constexpr char keypadChars[] = "1234567890.";
 constexpr int keypadEdit[] = {4, 8, 5, 7, -1, 6, 1, 9, 2, 0, 3};
+constexpr ScanCodes keypadFive{76, 76, 143, 0};
+
+// The keypad's operators / * - + (usages 84..87): the character, or with Ctrl or Alt an
+// extended code.
+struct KeypadOperator {
+  char plain;
+  std::uint8_t ctrl, alt;
+};
+constexpr KeypadOperator keypadOperators[] = {
+    {'/', 149, 164}, {'*', 150, 55}, {'-', 142, 74}, {'+', 144, 78}};
 
 PcKey scanKey(const ScanCodes& s, Modifiers m, std::uint8_t functionKey = 0) {
   const std::uint8_t scan = m.alt ? s.alt : m.ctrl ? s.ctrl : m.shift ? s.shift : s.plain;
@@ -81,6 +92,7 @@ PcKey extended(std::uint8_t scan) { return PcKey{0, scan, 0, false}; }
 // A key of the typing area.
 PcKey typingKey(std::uint16_t usage, Modifiers m, char32_t character) {
   const TypingKey& k = typingKeys[usage - 4];
+  if (usage == 44 && (m.alt || m.ctrl)) return charKey(' ');  // Space whatever the modifier
   if (m.alt) return k.altScan ? extended(k.altScan) : nothing;
   if (character == 0) character = static_cast<unsigned char>(m.shift ? k.shifted : k.plain);
   char32_t lower = character, upper = character;
@@ -89,7 +101,6 @@ PcKey typingKey(std::uint16_t usage, Modifiers m, char32_t character) {
   const bool letter = lower != upper;
   if (m.ctrl) {
     if (letter) return charKey(static_cast<int>(upper - 'A' + 1));
-    if (usage == 44) return charKey(' ');
     if (k.ctrl >= 256) return extended(static_cast<std::uint8_t>(k.ctrl - 256));
     return charKey(k.ctrl);
   }
@@ -107,9 +118,13 @@ PcKey pcKeyFor(std::uint16_t usage, Modifiers m, char32_t character) {
   if (usage >= 73 && usage <= 82) return scanKey(editKeys[usage - 73], m);
   if (usage >= 89 && usage <= 99) {
     const int i = usage - 89;
-    if (m.alt) return nothing;
-    if (m.numLock != m.shift) return charKey(keypadChars[i]);
-    return keypadEdit[i] < 0 ? nothing : scanKey(editKeys[keypadEdit[i]], m);
+    if (m.alt) return nothing;  // Alt with the keypad's digits types a code on the PC
+    if (m.numLock != m.shift && !m.ctrl) return charKey(keypadChars[i]);
+    return scanKey(keypadEdit[i] < 0 ? keypadFive : editKeys[keypadEdit[i]], m);
+  }
+  if (usage >= 84 && usage <= 87) {
+    const KeypadOperator& k = keypadOperators[usage - 84];
+    return m.alt ? extended(k.alt) : m.ctrl ? extended(k.ctrl) : charKey(k.plain);
   }
   switch (usage) {
     case usageEnter:
@@ -125,10 +140,6 @@ PcKey pcKeyFor(std::uint16_t usage, Modifiers m, char32_t character) {
       return m.shift ? extended(15) : charKey(9);
     case 72:  // Pause; with Ctrl the PC's Break
       return m.ctrl ? PcKey{0, 0, 0, true} : nothing;
-    case 84: return m.alt ? nothing : charKey('/');
-    case 85: return m.alt ? nothing : charKey('*');
-    case 86: return m.alt ? nothing : charKey('-');
-    case 87: return m.alt ? nothing : charKey('+');
     case 100:  // the key between left Shift and Z on non-US keyboards
       if (m.alt || m.ctrl) return nothing;
       return charKey(character ? unicodeToCp437(character) : (m.shift ? '|' : '\\'));

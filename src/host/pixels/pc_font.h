@@ -22,5 +22,11 @@ inline constexpr const char* defaultFontPath = "/usr/share/consolefonts/default8
 // and leaves font unspecified. Every read is bounds-checked: any input is safe.
 bool parsePsfFont(const std::uint8_t* data, std::size_t size, PcFont& font, std::string& error);
 
-// Reads a font file, gzip-compressed or plain, and parses it. The error names the file.
+// Reads a font file, gzip-compressed or plain, and parses it. The error names the file; a
+// path that is not a regular file (a FIFO, a device, a directory) is refused unread.
 bool loadPsfFont(const std::string& path, PcFont& font, std::string& error);
+
+// Reads the PC font from the path the program was built with or, when no file is there, from
+// the same name in the standard console-font places. When it is nowhere, the error names the
+// file and the Debian package that installs it.
+bool findPcFont(const std::string& buildPath, PcFont& font, std::string& error);

@@ -1,13 +1,31 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "host/pixels/pc_font.h"
 
 bool loadPsfFont(const std::string& path, PcFont& font, std::string& error) {
-  // gzopen reads plain files as they are and gzip files decompressed.
-  gzFile file = gzopen(path.c_str(), "rb");
+  // Opened without waiting, so that a FIFO or a device at the path cannot hold the start.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open the font " + path;
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    error = "the font " + path + " is not a regular file";
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // gzdopen reads plain files as they are and gzip files decompressed.
+  gzFile file = gzdopen(fd, "rb");
   if (file == nullptr) {
+    close(fd);
     error = "cannot open the font " + path;
     return false;
   }
@@ -35,4 +53,19 @@ bool loadPsfFont(const std::string& path, PcFont& font, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool findPcFont(const std::string& buildPath, PcFont& font, std::string& error) {
+  const std::string name = buildPath.substr(buildPath.rfind('/') + 1);
+  const std::string places[] = {buildPath, "/usr/share/consolefonts/" + name,
+                                "/usr/share/kbd/consolefonts/" + name,
+                                "/lib/kbd/consolefonts/" + name};
+  for (const std::string& path : places) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) continue;
+    return loadPsfFont(path, font, error);  // there: read it, or say what is wrong with it
+  }
+  error = "the PC font " + name +
+          " is not installed: install the Debian package console-data (apt install console-data)";
+  return false;
 }

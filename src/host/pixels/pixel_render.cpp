@@ -1,6 +1,7 @@
 #include "host/pixels/pixel_render.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -27,63 +28,72 @@ std::uint16_t rowDots(const PcFont& font, std::uint8_t code, int row) {
   return dots;
 }
 
-void drawCell(PixelFrame& frame, const PcFont& font, int columns, int row, int column,
-              PixelCell cell, bool blinkOn) {
-  const int scale = columns == 40 ? 2 : 1;
-  const std::uint32_t fg = palette[cell.attribute & 0x0F];
-  const std::uint32_t bg = palette[(cell.attribute >> 4) & 0x07];
-  const bool hidden = (cell.attribute & 0x80) && !blinkOn;
-  const int x0 = column * cellDots * scale;
-  for (int y = 0; y < glyphHeight; ++y) {
-    const std::uint16_t dots = hidden ? 0 : rowDots(font, cell.code, y);
-    std::uint8_t* p =
-        frame.rgba.data() + (static_cast<std::size_t>(row * glyphHeight + y) * frameWidth + x0) * 4;
-    for (int x = 0; x < cellDots; ++x) {
-      const std::uint32_t rgb = (dots >> (cellDots - 1 - x)) & 1 ? fg : bg;
-      for (int s = 0; s < scale; ++s, p += 4) putDot(p, rgb);
-    }
-  }
-}
-
-struct Bounds {
-  int left = frameWidth, top = frameHeight, right = 0, bottom = 0;
-  void add(int x, int y, int w, int h) {
-    left = std::min(left, x);
-    top = std::min(top, y);
-    right = std::max(right, x + w);
-    bottom = std::max(bottom, y + h);
-  }
-  DirtyRect rect() const {
-    if (right <= left || bottom <= top) return {};
-    return {left, top, right - left, bottom - top};
-  }
-};
+bool hidden(ScreenCell cell, bool blinkOn) { return (cell.attribute & 0x80) && !blinkOn; }
 
 }  // namespace
 
 std::uint32_t paletteRgb(int index) { return palette[index & 0x0F]; }
 
-DirtyRect renderCells(PixelFrame& frame, const PcFont& font, const PixelCells& cells,
-                      bool blinkOn) {
-  const int columns = cells.columns == 40 ? 40 : 80;
-  const bool all = !frame.valid || frame.drawn.columns != columns;
-  const bool phaseChanged = frame.blinkOn != blinkOn;
-  const int cellWidth = frameWidth / columns;
-  Bounds bounds;
-  for (int row = 0; row < pixelRows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const std::size_t i = static_cast<std::size_t>(row * columns + column);
-      const PixelCell cell = cells.cells[i];
-      const bool changed =
-          all || frame.drawn.cells[i] != cell || (phaseChanged && (cell.attribute & 0x80));
-      if (!changed) continue;
-      drawCell(frame, font, columns, row, column, cell, blinkOn);
-      frame.drawn.cells[i] = cell;
-      bounds.add(column * cellWidth, row * glyphHeight, cellWidth, glyphHeight);
-    }
+DirtyRect unite(const DirtyRect& a, const DirtyRect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+DirtyRect cellRect(int columns, int row, int column) {
+  const int width = frameWidth / columns;
+  return {(column - 1) * width, (row - 1) * glyphHeight, width, glyphHeight};
+}
+
+bool sameLook(const PcFont& font, ScreenCell a, bool aBlinkOn, ScreenCell b, bool bBlinkOn) {
+  const std::uint32_t aFg = palette[a.attribute & 0x0F], bFg = palette[b.attribute & 0x0F];
+  const std::uint32_t aBg = palette[(a.attribute >> 4) & 7], bBg = palette[(b.attribute >> 4) & 7];
+  if (aBg != bBg) return false;
+  // Dots in the background's colour are no dots.
+  const bool aInk = !hidden(a, aBlinkOn) && aFg != aBg, bInk = !hidden(b, bBlinkOn) && bFg != bBg;
+  for (int y = 0; y < glyphHeight; ++y) {
+    const std::uint16_t da = aInk ? rowDots(font, a.code, y) : 0;
+    const std::uint16_t db = bInk ? rowDots(font, b.code, y) : 0;
+    if (da != db) return false;
+    if (da != 0 && aFg != bFg) return false;
   }
-  frame.drawn.columns = columns;
-  frame.blinkOn = blinkOn;
-  frame.valid = true;
-  return bounds.rect();
+  return true;
+}
+
+void drawCell(PixelFrame& frame, const PcFont& font, int columns, int row, int column,
+              ScreenCell cell, bool blinkOn) {
+  const int scale = columns == 40 ? 2 : 1;
+  // Each dot as the four bytes R, G, B, A in memory.
+  std::uint32_t fg, bg;
+  std::uint8_t dot[4];
+  putDot(dot, palette[cell.attribute & 0x0F]);
+  std::memcpy(&fg, dot, 4);
+  putDot(dot, palette[(cell.attribute >> 4) & 0x07]);
+  std::memcpy(&bg, dot, 4);
+  const bool off = hidden(cell, blinkOn);
+  const int x0 = (column - 1) * cellDots * scale;
+  const std::size_t rowBytes = static_cast<std::size_t>(cellDots * scale) * 4;
+  std::uint32_t line[2 * cellDots];
+  for (int y = 0; y < glyphHeight; ++y) {
+    const std::uint16_t dots = off ? 0 : rowDots(font, cell.code, y);
+    std::uint32_t* p = line;
+    for (int x = 0; x < cellDots; ++x) {
+      const std::uint32_t rgba = (dots >> (cellDots - 1 - x)) & 1 ? fg : bg;
+      for (int s = 0; s < scale; ++s) *p++ = rgba;
+    }
+    std::memcpy(frame.rgba.data() +
+                    (static_cast<std::size_t>((row - 1) * glyphHeight + y) * frameWidth + x0) * 4,
+                line, rowBytes);
+  }
+}
+
+void drawScreen(PixelFrame& frame, const PcFont& font, const ScreenCells& cells, int columns,
+                bool blinkOn) {
+  columns = columns == 40 ? 40 : 80;
+  for (int row = 1; row <= screenRows; ++row)
+    for (int column = 1; column <= columns; ++column)
+      drawCell(frame, font, columns, row, column, cells[row][column], blinkOn);
 }

@@ -1,56 +1,45 @@
 #pragma once
 // Draws text cells as the PC's VGA text mode shows them: 8x16 glyphs in cells 9 dots wide,
 // each dot doubled across in 40 columns, so that both widths fill 720 x 400 dots. Pure: the
-// caller hands over the cells and the blink phase and gets back RGBA bytes and the rectangle
-// that changed.
-#include <array>
+// caller hands over the cells and the blink phase and gets back RGBA bytes.
 #include <cstdint>
 #include <vector>
 
 #include "host/pixels/pc_font.h"
+#include "host/screen/screen.h"
 
-inline constexpr int pixelRows = 25;
-inline constexpr int pixelMaxColumns = 80;
 inline constexpr int frameWidth = 720;
 inline constexpr int frameHeight = 400;
 inline constexpr int cellDots = 9;  // a glyph's 8 columns and the gap column
 
-struct PixelCell {
-  std::uint8_t code = ' ';
-  std::uint8_t attribute = 7;  // bits 0-3 foreground, 4-6 background, 7 blink
-  friend bool operator==(const PixelCell&, const PixelCell&) = default;
-};
-
-// What the display is to show: 25 rows of 40 or 80 cells, row-major from the top left.
-struct PixelCells {
-  int columns = 80;
-  std::array<PixelCell, pixelRows * pixelMaxColumns> cells{};
-  PixelCell& at(int row, int column) {  // both from 0
-    return cells[static_cast<std::size_t>(row * columns + column)];
-  }
-  const PixelCell& at(int row, int column) const {
-    return cells[static_cast<std::size_t>(row * columns + column)];
-  }
-};
-
 // The 16 colours of the PC text palette as 0xRRGGBB.
 std::uint32_t paletteRgb(int index);
 
-struct DirtyRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool empty() const { return width == 0 || height == 0; }
-};
-
-// The picture and what it was drawn from. rgba holds frameWidth x frameHeight dots, 4 bytes
-// each in the order R, G, B, A.
+// The picture: frameWidth x frameHeight dots, 4 bytes each in the order R, G, B, A.
 struct PixelFrame {
   std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(frameWidth * frameHeight * 4, 0);
-  PixelCells drawn;
-  bool blinkOn = true;
-  bool valid = false;  // false: the next render draws everything
 };
 
-// Brings the frame up to the cells and the blink phase (blinkOn: blinking glyphs shown),
-// repainting only the cells that changed, and all blinking cells when the phase changed.
-// Returns the rectangle of dots that was repainted; empty when nothing changed.
-DirtyRect renderCells(PixelFrame& frame, const PcFont& font, const PixelCells& cells, bool blinkOn);
+// A rectangle of dots (or of a scaled picture's pixels).
+struct DirtyRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The smallest rectangle holding both.
+DirtyRect unite(const DirtyRect& a, const DirtyRect& b);
+
+// The dots of one cell (row and column from 1) in a screen of 40 or 80 columns.
+DirtyRect cellRect(int columns, int row, int column);
+
+// Whether two cells, each in its blink phase (blinkOn: blinking glyphs shown), show the same
+// dots: the same background, and the same foreground dots in the same colour.
+bool sameLook(const PcFont& font, ScreenCell a, bool aBlinkOn, ScreenCell b, bool bBlinkOn);
+
+// Draws one cell (row and column from 1) into the frame.
+void drawCell(PixelFrame& frame, const PcFont& font, int columns, int row, int column,
+              ScreenCell cell, bool blinkOn);
+
+// Draws the whole screen, 25 rows of 40 or 80 columns.
+void drawScreen(PixelFrame& frame, const PcFont& font, const ScreenCells& cells, int columns,
+                bool blinkOn);

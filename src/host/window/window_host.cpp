@@ -1,18 +1,20 @@
-// The window: a 720 x 400 texture of the VGA text-mode picture, shown at the 4:3 shape of a PC
-// monitor with black bars, scaled by nearest neighbour. The picture is repainted only where
-// cells changed or blinking glyphs turned on or off, and the waits sleep in SDL's event wait
-// until an event or the next blink toggle.
+// The window: the event source and the blitter over the pixel display (pixels/). The picture
+// is scaled sharp (pixels/pixel_scale.h) to the largest 4:3 rectangle that fits the window,
+// with black bars, into a texture of exactly that size, and only where it changed; the waits
+// sleep in SDL's event wait until an event or the picture's next change.
 #include "host/window/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <thread>
 
 #include "host/screen/blink.h"
@@ -20,33 +22,33 @@
 #include "host/native/front_end.h"
 #include "host/native/process_end.h"
 #include "host/keys/pc_keys.h"
-#include "host/pixels/pc_font.h"
-#include "host/pixels/pixel_render.h"
-#include "host/pixels/screen_cells.h"
+#include "host/pixels/pixel_display.h"
+#include "host/pixels/pixel_scale.h"
+#include "host/window/window_display.h"
+#include "window_icon.h"  // made by tools/make_icon at build time
 #include "host/sound/speaker.h"
 
 namespace {
-
-constexpr std::size_t keyQueueLimit = 256;
 
 struct Window {
   bool open = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  PcFont font;
-  PixelCells cells;
-  PixelFrame frame;
-  bool blinkingShown = false;  // a blinking cell with a visible glyph is on the screen
-  BlinkClock blink;
+  SDL_Texture* texture = nullptr;  // the scaled picture, at its size
+  PixelDisplay display;
+  ScaledPicture scaled;
+  SDL_Rect content{};  // where the picture goes in the window
   bool audioStarted = false;
   bool closeRequested = false;  // the window's close button
-  std::deque<PcKey> keys;       // went down, not yet read
+  bool coverFull = false;       // full screen as a borderless window over the whole display
+  SDL_Rect windowed{};          // where the window was before that
 };
 
 Window w;
+const char* programName = "zeltran";
 
-[[noreturn]] void hangUp() { throw ProgramExit{128 + SIGHUP, nullptr, SIGHUP}; }
+// No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
+constexpr int maxWidth = 7680, maxHeight = 4320;
 
 // Requests to terminate (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are blocked in every thread but
 // one, which waits for them and posts a quit event: that wakes the game's wait, which ends
@@ -57,16 +59,33 @@ std::atomic<int> endingSignal{0};
 sigset_t watched;
 sigset_t maskBefore;
 
+// The watcher: the first request is noted (the game's line of control looks at it at every
+// present, key read and wait, so that one coming before SDL's event queue exists is not lost)
+// and posted as a quit event to wake the wait. If the program has not ended a second later
+// (a frozen X server holds it in a reply that never comes), or another request comes, the
+// watcher ends it by the first signal itself.
 void watchSignals() {
-  for (;;) {
-    int sig = 0;
-    if (sigwait(&watched, &sig) != 0) continue;
-    int none = 0;
-    if (!endingSignal.compare_exchange_strong(none, sig)) continue;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+  int sig = 0;
+  while (sigwait(&watched, &sig) != 0) {
   }
+  endingSignal.store(sig);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  const timespec second{1, 0};
+  while (sigtimedwait(&watched, nullptr, &second) < 0 && errno == EINTR) {
+  }
+  dieBy(sig);
+}
+
+// Ends the program by a requested signal, once the line of control can: thrown once, so that
+// the program's own way out (its screen restored, the sound stopped) runs to its end.
+bool signalThrown = false;
+void checkSignal() {
+  const int sig = endingSignal.load();
+  if (sig == 0 || signalThrown) return;
+  signalThrown = true;
+  throw ProgramExit{128 + sig, nullptr, sig};
 }
 
 void installSignals() {
@@ -88,49 +107,100 @@ void installSignals() {
   }
 }
 
-// Where the picture goes in the window: the largest 4:3 rectangle that fits, narrowed to a
-// whole multiple of 720 dots across when that is close, so that every dot is equally wide.
-SDL_Rect contentRect() {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(w.renderer, &width, &height);
-  int fit = std::min(width, height * 4 / 3);
-  const int whole = fit / frameWidth * frameWidth;
-  if (whole > 0 && whole * 10 >= fit * 9) fit = whole;
-  const int fitHeight = fit * 3 / 4;
-  return SDL_Rect{(width - fit) / 2, (height - fitHeight) / 2, fit, fitHeight};
-}
-
 void show() {
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
-  const SDL_Rect to = contentRect();
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, &w.content);
   SDL_RenderPresent(w.renderer);
 }
 
-bool phaseAt(std::int64_t now) { return blinkShownAt(w.blink, now); }
-
-void draw(std::int64_t now) {
-  if (!w.frame.valid) w.blink.origin = now;
-  const DirtyRect r = renderCells(w.frame, w.font, w.cells, phaseAt(now));
+// Scales what changed in the picture to the window's present size, uploads it and shows it.
+void blit() {
+  const DirtyRect dirty = takeDirty(w.display);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(w.renderer, &width, &height);
+  if (width > maxWidth || height > maxHeight) {  // until it is back within its largest size
+    w.display.dirty = unite(w.display.dirty, dirty);
+    return;
+  }
+  const DirtyRect fit = fitFourThree(width, height);
+  w.content = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
+  if (!w.texture || fit.width != w.scaled.width || fit.height != w.scaled.height) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                  fit.width, fit.height);
+    if (!w.texture) throw ProgramExit{1, "cannot make the window's picture", 0};
+  }
+  const DirtyRect r = scalePicture(w.display.frame, dirty, w.scaled, fit.width, fit.height);
   if (r.empty()) return;
   const SDL_Rect rect{r.x, r.y, r.width, r.height};
-  SDL_UpdateTexture(w.texture, &rect,
-                    w.frame.rgba.data() + (static_cast<std::size_t>(r.y) * frameWidth + r.x) * 4,
-                    frameWidth * 4);
+  SDL_UpdateTexture(
+      w.texture, &rect,
+      w.scaled.rgba.data() + (static_cast<std::size_t>(r.y) * w.scaled.width + r.x) * 4,
+      w.scaled.width * 4);
   // The window shows first with its first frame, not as an empty black box before it.
   if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
   show();
 }
 
-std::int64_t nextToggle(std::int64_t now) {
-  if (!w.frame.valid || !w.blinkingShown) return host::noDeadline;
-  return nextBlinkToggle(w.blink, now);
+// Full screen through the window manager where there is one; on a bare X server (a kiosk),
+// where nobody acts on the request, the window covers the display itself, borderless, and
+// goes back to where it was.
+void toggleFullScreen() {
+  if (w.coverFull) {
+    w.coverFull = false;
+    SDL_SetWindowBordered(w.window, SDL_TRUE);
+    SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+    SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+  } else if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(w.window, 0);
+  } else if (windowhost::bareX(w.window)) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &bounds) != 0)
+      return;
+    SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+    SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+    w.coverFull = true;
+    SDL_SetWindowBordered(w.window, SDL_FALSE);
+    SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(w.window, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  blit();
+  show();
 }
 
-void toggleFullScreen() {
-  const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+// The first character of UTF-8 text; 0 for none.
+char32_t firstCharacter(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (p[0] < 0x80) return p[0];
+  const int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0;
+  char32_t c = p[0] & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  return c;
+}
+
+// What the player's keyboard layout types with a key of the typing area, as a PC with its
+// national keyboard driver does: the text SDL reports right after the key (Shift and the
+// layout's levels applied), or, with Ctrl or Alt, which type no text, the layout's character
+// for the key alone. 0 for the other keys: they go by their place.
+char32_t layoutCharacter(const SDL_KeyboardEvent& e, const pckeys::Modifiers& m) {
+  const auto usage = static_cast<int>(e.keysym.scancode);
+  const bool typing = (usage >= 4 && usage <= 39) || (usage >= 44 && usage <= 56) || usage == 100;
+  if (!typing) return 0;
+  if (!m.ctrl && !m.alt) {
+    SDL_PumpEvents();
+    SDL_Event text;
+    if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+      return firstCharacter(text.text.text);
+  }
+  const SDL_Keycode k = SDL_GetKeyFromScancode(e.keysym.scancode);
+  return k > 0 && k < 0x110000 && k != SDLK_SPACE ? static_cast<char32_t>(k) : 0;
 }
 
 void keyDown(const SDL_KeyboardEvent& e) {
@@ -147,32 +217,38 @@ void keyDown(const SDL_KeyboardEvent& e) {
   m.alt = alt;
   m.capsLock = mod & KMOD_CAPS;
   m.numLock = mod & KMOD_NUM;
-  // The layout's letter for the key (its case comes from Shift and Caps Lock); other keys
-  // give their characters as on a US layout, since the unshifted key alone does not tell
-  // what Shift makes of it.
-  const SDL_Keycode k = SDL_GetKeyFromScancode(e.keysym.scancode);
-  char32_t character = 0;
-  if ((k >= 'a' && k <= 'z') || (k >= 0xC0 && k < 0x250 && !m.shift))
-    character = static_cast<char32_t>(k);
-  if (w.keys.size() < keyQueueLimit) w.keys.push_back(pckeys::pcKeyFor(usage, m, character));
+  queueKey(w.display, pckeys::pcKeyFor(usage, m, layoutCharacter(e, m)));
 }
 
 void handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: {
-      // After the close button, or a request to terminate.
-      if (w.closeRequested) hangUp();
+      // After a request to terminate, or the close button.
       const int requested = endingSignal.load();
+      if (requested == 0 && w.closeRequested) throw ProgramExit{};
+      if (signalThrown) break;
+      signalThrown = true;
       const int sig = requested != 0 ? requested : SIGTERM;
       throw ProgramExit{128 + sig, nullptr, sig};
     }
     case SDL_WINDOWEVENT:
+      // The close button: the player's way out, as Space on the level screen.
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         w.closeRequested = true;
-        hangUp();
+        throw ProgramExit{};
       }
-      // Exposed, resized, shown again: the whole picture anew (not for focus, pointer, moves).
-      if (w.frame.valid &&
+      // Resized: the picture scaled anew. Exposed, shown again: shown again (not for focus,
+      // pointer, moves).
+      // Made larger than the largest size it allows (a bare X server applies any size):
+      // back to that size before anything is drawn at the other.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+          (e.window.data1 > maxWidth || e.window.data2 > maxHeight)) {
+        SDL_SetWindowSize(w.window, std::min(e.window.data1, maxWidth),
+                          std::min(e.window.data2, maxHeight));
+        break;
+      }
+      if (w.display.started && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) blit();
+      if (w.display.started &&
           (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED))
@@ -180,9 +256,11 @@ void handle(const SDL_Event& e) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      if (w.frame.valid) {
-        w.frame.valid = false;
-        draw(host::monotonicNanos());
+      if (w.display.started) {
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        w.texture = nullptr;
+        w.scaled = ScaledPicture{};
+        blit();
       }
       break;
     case SDL_KEYDOWN: keyDown(e.key); break;
@@ -195,14 +273,15 @@ void pollEvents() {
   while (SDL_PollEvent(&e)) handle(e);
 }
 
-// The initial size: the largest whole multiple of 720 x 540 that fits the screen.
+// The initial size: the largest whole multiple of the 400 dot rows, at 4:3, that fits the
+// screen's work area with room for a title bar.
 void initialSize(int& width, int& height) {
   int k = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    while (720 * (k + 1) <= usable.w && 540 * (k + 1) <= usable.h - 60) ++k;
-  width = 720 * k;
-  height = 540 * k;
+    while (400 * (k + 1) <= usable.h - 40 && (1600 * (k + 1) + 2) / 3 <= usable.w) ++k;
+  height = 400 * k;
+  width = (1600 * k + 2) / 3;
 }
 
 void shutDown() {
@@ -212,28 +291,27 @@ void shutDown() {
   w.texture = nullptr;
   w.renderer = nullptr;
   w.window = nullptr;
+  w.scaled = ScaledPicture{};
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
+  checkSignal();
   pollEvents();
-  std::size_t n = 0;
-  for (; n < capacity && !w.keys.empty(); ++n) {
-    out[n] = w.keys.front();
-    w.keys.pop_front();
-  }
-  return n;
+  return takeKeys(w.display, out, capacity);
 }
 
 void waitUntil(std::int64_t deadline) {
   for (;;) {
+    checkSignal();
     pollEvents();
-    if (!w.keys.empty()) return;
+    if (w.display.keyCount > 0) return;
     const std::int64_t now = host::monotonicNanos();
-    if (w.frame.valid && w.blinkingShown && phaseAt(now) != w.frame.blinkOn) draw(now);
+    updateBlink(w.display, now);
+    blit();
     if (now >= deadline) return;
-    const std::int64_t wake = std::min(deadline, nextToggle(now));
+    const std::int64_t wake = std::min(deadline, nextChange(w.display, now));
     SDL_Event e;
     int got;
     if (wake == host::noDeadline) {
@@ -247,9 +325,10 @@ void waitUntil(std::int64_t deadline) {
   }
 }
 
-void present(const ScreenFrame& frame, const ScreenDamage&) {
-  w.blinkingShown = copyScreenCells(frame, w.font, w.cells);
-  draw(host::monotonicNanos());
+void present(const ScreenFrame& frame, const ScreenDamage& damage) {
+  checkSignal();
+  presentScreen(w.display, frame, damage, host::monotonicNanos());
+  blit();
   // The audio device opens after the first frame, so that it never delays it.
   if (!w.audioStarted) {
     w.audioStarted = true;
@@ -265,21 +344,27 @@ namespace windowhost {
 
 bool open(const std::string& fontPath, std::string& error) {
   if (w.open) return true;
-  if (!loadPsfFont(fontPath, w.font, error)) return false;
-  // Without a desktop to show it on, SDL would fall back to drivers that show nothing.
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if ((!driver || !*driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    error =
-        "no display to open a window on (DISPLAY is not set); play in a terminal with --terminal";
-    return false;
-  }
+  if (!findPcFont(fontPath, w.display.font, error)) return false;
   installSignals();
+  // Only the drivers that show a window to a person: SDL would otherwise fall back to ones
+  // that show nothing and run on unseen.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "ZELTRAN");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+  // The libraries' own lines about a display they could not reach are not the player's: the
+  // one line said is ours.
+  std::fflush(stderr);
+  const int savedErr = dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (savedErr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (savedErr >= 0 && null >= 0) dup2(savedErr, STDERR_FILENO);
+  if (savedErr >= 0) ::close(savedErr);
+  if (null >= 0) ::close(null);
+  if (!videoUp) {
+    error = windowhost::noWindowReason();
     SDL_Quit();
     return false;
   }
@@ -290,21 +375,28 @@ bool open(const std::string& fontPath, std::string& error) {
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   // No vsync: a present must not hold the game's timed steps for up to a frame.
   if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer)
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                  frameWidth, frameHeight);
-  if (!w.texture) {
+  if (!w.renderer) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     shutDown();
     return false;
   }
+  // The icon of the desktop's menu entry on the window itself.
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<unsigned char*>(windowIcon), windowIconSize, windowIconSize, 32,
+          windowIconSize * 4, SDL_PIXELFORMAT_ABGR8888)) {
+    SDL_SetWindowIcon(w.window, icon);
+    SDL_FreeSurface(icon);
+  }
   SDL_SetWindowMinimumSize(w.window, 360, 270);
-  SDL_StopTextInput();
-  w.frame = PixelFrame{};
-  w.keys.clear();
+  SDL_SetWindowMaximumSize(w.window, maxWidth, maxHeight);
+  windowhost::watchX(w.window, programName);
+  SDL_StartTextInput();
+  const PcFont font = w.display.font;
+  w.display = PixelDisplay{};
+  w.display.font = font;
   w.audioStarted = false;
   w.closeRequested = false;
-  w.blinkingShown = false;
+  w.coverFull = false;
   w.open = true;
   native::useFrontEnd(&windowFrontEnd);
   return true;
@@ -324,6 +416,7 @@ int finish(const ProgramExit& outcome) {
 }
 
 int run(const char* name, const std::string& fontPath, ProgramExit (*body)()) {
+  programName = name;
   return runOnHost(
       name, [&](std::string& error) { return open(fontPath, error); }, close, finish, body);
 }
