@@ -135,7 +135,7 @@ const speaker = {
   waiting: false,  // a resume has been asked for and has not come
   sent: 0,  // tone messages sent to the worklet
   tap: null,  // for tests: called with each block that sounds
-  heardLog: null,  // for tests: each tone as sent, {holdSteps, steps, divisor}
+  heardLog: null,  // for tests: each tone as sent, {follows, holdSteps, steps, divisor}
   quiets: 0,  // how many times the sound has stopped
   lateJoins: 0,  // tones that came too late to follow the one before (the page was held up)
 
@@ -215,7 +215,7 @@ const speaker = {
   tone(startMs, follows, holdSteps, holdDivisor, steps, divisor) {
     // Before the first key, and muted: silent, at the same pace.
     if (!this.ready || !this.allowed || this.muted) return;
-    if (this.heardLog) this.heardLog.push({ holdSteps, steps, divisor });
+    if (this.heardLog) this.heardLog.push({ follows: !!follows, holdSteps, steps, divisor });
     if (this.context.state !== 'running') this.resume();
     const delayMs = startMs - performance.now();
     if (holdSteps > 0) this.send({ type: 'tone', follows: true, delayMs, steps: holdSteps, divisor: holdDivisor });
