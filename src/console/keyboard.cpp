@@ -9,6 +9,8 @@ namespace {
 void store(Keyboard& k, const PcKey& key) {
   if (key.code == 0 && key.scan == 0) return;  // a key that gives nothing leaves nothing to read
   if (k.count == typeAheadCapacity) return;    // full: the key is dropped, as on the PC
+  // A flood is what the PC made of it: its buffer held 15 keys and refused the rest.
+  if (key.flood && k.count >= pcBufferKeys) return;
   k.typeAhead[static_cast<std::size_t>((k.head + k.count) % typeAheadCapacity)] = key;
   ++k.count;
 }

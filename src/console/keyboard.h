@@ -10,8 +10,9 @@
 struct Console;
 
 // Keys typed ahead, waiting to be read: the PC kept 15; this keeps whatever a person can type
-// while the game is busy (the title, the sweeps, the menus), and drops keys beyond it (a
-// pasted text) without harm.
+// while the game is busy (the title, the sweeps, the menus). Keys that came in a flood (a
+// paste, a program typing) are kept only while fewer than the PC's 15 wait, so that no flood
+// keeps the game answering refused keys for minutes.
 inline constexpr int typeAheadCapacity = 256;
 
 struct Keyboard {

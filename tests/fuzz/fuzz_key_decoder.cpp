@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the key decoder: no crash, only complete keys come out, a control
 // byte always gets through at once (Ctrl+C must never be swallowed), and after the escape
-// delay the decoder is clean again.
+// delay the decoder is clean again, and a paste after it gives at most the PC's 15 keys.
 //
 // An input is terminal bytes followed by a control part, one bit per byte (the last
 // (size + 8) / 9 bytes): a set bit means the escape delay runs out after that byte. So every
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/keys/key_decoder.h"
@@ -38,5 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char b : {'\x1b', '[', '1', '5', '~'})
     decodeByte(decoder, static_cast<std::uint8_t>(b), keys);
   if (keys.size() != 1 || keys[0] != PcKey{0, 63, 5}) std::abort();
+
+  // A paste gives the PC's 15 keys at most, each marked as a flood; what follows is typed.
+  keys.clear();
+  const std::string paste = "\x1b[200~" + std::string(20, 'a') + "\x1b[201~b";
+  for (char b : paste) decodeByte(decoder, static_cast<std::uint8_t>(b), keys);
+  if (keys.size() != pcBufferKeys + 1 || !keys[0].flood || keys.back() != PcKey{'b'}) std::abort();
   return 0;
 }

@@ -10,7 +10,7 @@
 // Shows a key in failure messages as {code,scan,functionKey}.
 static void PrintTo(const PcKey& k, std::ostream* os) {
   *os << "{" << int(k.code) << "," << int(k.scan) << "," << int(k.functionKey)
-      << (k.ctrlBreak ? ",break" : "") << "}";
+      << (k.ctrlBreak ? ",break" : "") << (k.flood ? ",flood" : "") << "}";
 }
 
 namespace {
@@ -24,6 +24,11 @@ PcKey ch(int code) { return PcKey{static_cast<std::uint8_t>(code), 0, 0}; }
 PcKey ext(int scan) { return PcKey{0, static_cast<std::uint8_t>(scan), 0}; }
 PcKey fn(int n, int scan) {
   return PcKey{0, static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(n)};
+}
+PcKey pasted(int code) {
+  PcKey k = ch(code);
+  k.flood = true;
+  return k;
 }
 const PcKey nothing{};                      // a key that gives nothing
 const PcKey unknown = unknownCharacterKey;  // a character that code page 437 lacks
@@ -141,7 +146,15 @@ const std::vector<Case> cases = {
 
     // Reports that are no keys: swallowed whole.
     {"focus in and out", C + "I" + C + "O" + "x", {ch('x')}},
-    {"bracketed paste markers", C + "200~12" + C + "201~", {ch('1'), ch('2')}},
+    {"pasted keys are a flood, keys after the paste are not", C + "200~12" + C + "201~3", {pasted('1'), pasted('2'), ch('3')}},
+    {"a paste gives the PC's 15 keys at most", C + "200~" + std::string(20, 'a') + C + "201~" + C + "200~bc" + C + "201~",
+     {pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'),
+      pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('b'), pasted('c')}},
+    {"Ctrl+C ends a paste and gets through", C + "200~" + std::string(20, 'a').replace(15, 1, "\x03") + C + "201~",
+     {pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'),
+      pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), pasted('a'), ch(3),
+      ch('a'), ch('a'), ch('a'), ch('a')}},
+    {"a paste whose end mark never comes ends with the delay", C + "200~1" + T + "2", {pasted('1'), ch('2')}},
     {"SGR mouse", C + "<0;12;5M" + C + "<0;12;5m" + "x", {ch('x')}},
     {"X10 mouse and its raw bytes", C + "M #A" + C + "M\xe0\x82\x9b" + "5", {ch('5')}},
     {"device attributes, modes, flags", C + "?62;22c" + C + ">1;10;0c" + C + "?1004;2$y" + C + "?1u" + C + "0n" + "x",
@@ -155,7 +168,9 @@ const std::vector<Case> cases = {
     {"APC, PM and SOS strings", E + "_Gi=1;OK" + E + "\\" + E + "^x" + E + "\\" + E + "Xy" + E + "\\" + "3", {ch('3')}},
     {"a string broken off by a control byte or a new sequence", E + "]11;rgb\r" + E + "Pq" + C + "A",
      {ch(13), ext(72)}},
-    {"a string too long", E + "]" + std::string(maxStringLength, 'a') + "b5", {ch('5')}},
+    {"strings of any length are dropped whole", E + "]52;c;" + std::string(1 << 20, 'A') + "\x07" + E + "P" +
+     std::string(70000, 'q') + E + "\\5", {ch('5')}},
+    {"an Esc pressed at the end of a broken-off string", E + "]52;c;AAAA" + E + T, {ch(27)}},
     {"a string cut by the delay", E + "]11;rgb:00" + T + "7", {ch('7')}},
 
     // Malformed sequences: dropped, and the byte that broke them decodes as itself.

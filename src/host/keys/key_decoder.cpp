@@ -260,6 +260,7 @@ struct Step {
   bool keyed = false;  // they make a key (else they are dropped: a report, or broken)
   PcKey key{};
   std::uint8_t string = 0;  // they begin a control string with this introducer
+  int paste = 0;            // they are the mark of a paste's beginning (1) or end (-1)
 };
 
 Step keyStep(int used, PcKey key) { return Step{used, true, key}; }
@@ -294,8 +295,11 @@ Step completeCsi(const std::uint8_t* s, int i, std::uint8_t final, int mods) {
   const Parameters p = readParameters(s + 2, i - 2);
   if (!p.ok || p.isPrivate) return dropStep(i + 1);  // device attributes, SGR mouse, modes
   if (p.count == 0 && (final == 'I' || final == 'O')) return dropStep(i + 1);  // focus in, out
-  if (final == '~' && p.count == 1 && (p.value[0] == 200 || p.value[0] == 201))
-    return dropStep(i + 1);  // the marks around pasted text
+  if (final == '~' && p.count == 1 && (p.value[0] == 200 || p.value[0] == 201)) {
+    Step mark = dropStep(i + 1);  // the marks around pasted text
+    mark.paste = p.value[0] == 200 ? 1 : -1;
+    return mark;
+  }
   // A cursor position report; on row 1 it cannot be told from xterm's modified F3.
   if (final == 'R' && p.count == 2 && p.value[0] != 1) return dropStep(i + 1);
   if (final == 'n' || final == 't' || final == 'x' || final == 'y')
@@ -438,11 +442,22 @@ Step parse(const std::uint8_t* s, int n, bool timedOut) {
 void endString(KeyDecoder& d) {
   d.string = 0;
   d.stringEscape = false;
-  d.stringLength = 0;
+}
+
+// A key completed: inside a paste it is a flood key, and past the PC's 15 it is dropped;
+// Ctrl+C ends the paste and always gets through.
+void emit(KeyDecoder& d, PcKey key, std::vector<PcKey>& out) {
+  if (d.pasting && key.code == 3) d.pasting = false;
+  if (d.pasting) {
+    if (d.pasteKeys >= pcBufferKeys) return;
+    ++d.pasteKeys;
+    key.flood = true;
+  }
+  out.push_back(key);
 }
 
 // One byte inside a control string: dropped, up to its end (ST, that is ESC \, or BEL for
-// OSC). Another control byte breaks the string off and is read as the key it is, as is an
+// OSC), however long the string. Another control byte breaks the string off and is read as the key it is, as is an
 // ESC that starts something else.
 void stringByte(KeyDecoder& d, std::uint8_t byte, std::vector<PcKey>& out) {
   if (d.stringEscape) {
@@ -460,9 +475,9 @@ void stringByte(KeyDecoder& d, std::uint8_t byte, std::vector<PcKey>& out) {
     endString(d);
     return;
   }
-  if (byte < 0x20 || ++d.stringLength > maxStringLength) {
+  if (byte < 0x20) {
     endString(d);
-    if (byte < 0x20) decodeByte(d, byte, out);
+    decodeByte(d, byte, out);
   }
 }
 
@@ -476,7 +491,11 @@ void settle(KeyDecoder& d, std::vector<PcKey>& out, bool timedOut) {
       }
       return;
     }
-    if (step.keyed) out.push_back(step.key);
+    if (step.keyed) emit(d, step.key, out);
+    if (step.paste != 0) {
+      d.pasting = step.paste > 0;
+      d.pasteKeys = 0;
+    }
     d.heldCount = static_cast<std::uint8_t>(d.heldCount - step.used);
     std::memmove(d.held, d.held + step.used, d.heldCount);
     if (step.string != 0) {
@@ -508,13 +527,17 @@ void decodeByte(KeyDecoder& decoder, std::uint8_t byte, std::vector<PcKey>& out)
 }
 
 bool decoderIncomplete(const KeyDecoder& decoder) {
-  return decoder.heldCount != 0 || decoder.discarding || decoder.string != 0;
+  return decoder.heldCount != 0 || decoder.discarding || decoder.string != 0 || decoder.pasting;
 }
 
 void decodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& out) {
   decoder.discarding = false;
+  // An ESC last in a string with nothing after it: the Esc key, pressed in the middle.
+  const bool escLast = decoder.string != 0 && decoder.stringEscape;
   endString(decoder);
+  if (escLast) decoder.held[decoder.heldCount++] = esc;
   settle(decoder, out, true);
+  decoder.pasting = false;
 }
 
 std::uint8_t cp437FromUnicode(char32_t c) {

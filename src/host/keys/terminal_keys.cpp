@@ -9,9 +9,9 @@ namespace {
 constexpr std::uint8_t ctrlC = 3;
 constexpr std::uint8_t ctrlZ = 26;
 
-// The keys decoded since `first`: Ctrl+Z is a request to suspend, not a key; Ctrl+C is the
-// PC's Ctrl+Break.
-void settleDecoded(TerminalKeys& k, std::size_t first) {
+// The keys decoded since `first`, arrived at now: Ctrl+Z is a request to suspend, not a key;
+// Ctrl+C is the PC's Ctrl+Break; keys faster than anyone types are a flood.
+void settleDecoded(TerminalKeys& k, std::size_t first, std::int64_t now) {
   const auto begin = k.ready.begin() + static_cast<std::ptrdiff_t>(first);
   const auto end = std::remove_if(begin, k.ready.end(), [&k](const PcKey& key) {
     if (key.code != ctrlZ) return false;
@@ -23,6 +23,8 @@ void settleDecoded(TerminalKeys& k, std::size_t first) {
     if (it->code == ctrlC) {
       *it = PcKey{};
       it->ctrlBreak = true;
+    } else {
+      judgeKey(k.flood, *it, now);
     }
 }
 
@@ -31,7 +33,7 @@ void settleDecoded(TerminalKeys& k, std::size_t first) {
 void feedBytes(TerminalKeys& k, const std::uint8_t* bytes, std::size_t count, std::int64_t now) {
   const std::size_t first = k.ready.size();
   for (std::size_t i = 0; i < count; ++i) decodeByte(k.decoder, bytes[i], k.ready);
-  settleDecoded(k, first);
+  settleDecoded(k, first, now);
   if (count > 0 && decoderIncomplete(k.decoder)) k.heldSince = now;
 }
 
@@ -39,7 +41,7 @@ void expireEscapeDelay(TerminalKeys& k, std::int64_t now) {
   if (!decoderIncomplete(k.decoder) || now - k.heldSince < escapeDelayNanos) return;
   const std::size_t first = k.ready.size();
   decodeTimeout(k.decoder, k.ready);
-  settleDecoded(k, first);
+  settleDecoded(k, first, now);
 }
 
 std::int64_t escapeDeadline(const TerminalKeys& k) {

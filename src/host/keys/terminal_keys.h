@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/keys/key_decoder.h"
+#include "host/keys/key_flood.h"
 #include "host/keys/pc_key.h"
 
 // How long a lone ESC waits for the rest of a key's sequence before it is the Esc key. Long
@@ -21,10 +22,12 @@ struct TerminalKeys {
   std::int64_t heldSince = 0;  // when the last byte came, while a sequence is incomplete
   std::vector<PcKey> ready;    // decoded and not yet read, oldest first
   int suspendRequests = 0;     // Ctrl+Z presses not yet acted on: they are not keys
+  KeyFlood flood;              // the pace of the keys, to tell a flood from typing
 };
 
 // Decodes one read's bytes, arrived at the monotonic time now. Ctrl+C becomes Ctrl+Break;
-// Ctrl+Z is counted in suspendRequests instead of becoming a key.
+// Ctrl+Z is counted in suspendRequests instead of becoming a key; keys that come faster than
+// anyone types are marked as a flood (key_flood.h).
 void feedBytes(TerminalKeys& keys, const std::uint8_t* bytes, std::size_t count, std::int64_t now);
 
 // Once the escape delay has run out with no further byte, the held bytes are decoded as

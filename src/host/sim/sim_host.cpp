@@ -56,7 +56,8 @@ std::size_t readKeys(PcKey* out, std::size_t capacity) {
   auto& h = sim::instance;
   if (h.onRead) h.onRead(h);
   sim::arrive(h);
-  for (; !h.arrived.empty(); h.arrived.pop_front()) {
+  // As the terminal host, which reads the terminal only when the keys it decoded are taken.
+  for (; !h.arrived.empty() && h.keys.ready.size() < 4096; h.arrived.pop_front()) {
     const std::string& chunk = h.arrived.front();
     feedBytes(h.keys, reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size(), h.now);
   }

@@ -376,10 +376,20 @@ void repaint() {
   refresh();
 }
 
+// Pasted text marked as such (terminfo's BE and BD), so that a paste is told from typing.
+void pasteMarksOn() {
+  const std::string on = capabilityBytes("BE");
+  if (!on.empty()) putp(on.c_str());
+}
+void pasteMarksOff() {
+  const std::string off = capabilityBytes("BD");
+  if (!off.empty()) putp(off.c_str());
+}
+
 // The title's pop too, while the game's name is in it.
 void armEmergency() {
   termsig::armEmergency(capabilityBytes("op") + capabilityBytes("sgr0") + capabilityBytes("cnorm") +
-                            capabilityBytes("rmcup") + titleRestoreBytes(),
+                            capabilityBytes("BD") + capabilityBytes("rmcup") + titleRestoreBytes(),
                         display.shellModes);
 }
 
@@ -470,6 +480,7 @@ bool open(std::string& error) {
   display.cursorShown = false;
   setInputModes();
   def_prog_mode();
+  pasteMarksOn();
   display.colours = setUpColours();
   display.shiftF1 = vteTerminal();
   display.legendLines.clear();
@@ -508,6 +519,7 @@ void close() {
   }
   singleRows();
   curs_set(1);
+  pasteMarksOff();
   restoreTitle();
   endwin();
   termsig::disarmEmergency();
@@ -580,6 +592,7 @@ void leave() {
   termsig::disarmEmergency();
   def_prog_mode();
   singleRows();
+  pasteMarksOff();
   restoreTitle();
   endwin();  // shows the cursor and leaves the alternate screen
 }
@@ -587,6 +600,7 @@ void leave() {
 void resume() {
   if (!display.screen) return;
   reset_prog_mode();
+  pasteMarksOn();
   armEmergency();
   queryTerminalSize();
   display.cursorShown = !(fits() && display.frame.cursorVisible);  // sends the cursor's state again

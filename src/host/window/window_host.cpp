@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "host/native/front_end.h"
 #include "host/native/process_end.h"
+#include "host/keys/key_flood.h"
 #include "host/keys/pc_keys.h"
 #include "host/pixels/pixel_display.h"
 #include "host/pixels/pixel_scale.h"
@@ -34,6 +35,7 @@ struct Window {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;  // the scaled picture, at its size
   PixelDisplay display;
+  KeyFlood flood;  // the pace of the keys, to tell a flood (a program typing) from typing
   ScaledPicture scaled;
   SDL_Rect content{};  // where the picture goes in the window
   bool audioStarted = false;
@@ -120,7 +122,9 @@ void keyDown(const SDL_KeyboardEvent& e) {
     if (!e.repeat) toggleFullScreen();
     return;  // the window's, never the game's
   }
-  queueKey(w.display, windowhost::pcKeyOf(e));
+  PcKey key = windowhost::pcKeyOf(e);
+  judgeKey(w.flood, key, host::monotonicNanos());
+  queueKey(w.display, key);
 }
 
 void handle(const SDL_Event& e) {
