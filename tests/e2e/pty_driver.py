@@ -12,6 +12,11 @@ terminal that stops reading, and sizes beyond tmux's limits.
       Starts the program on a terminal of that size, waits for TEXT in its output, ends it
       with 'q' and expects status 0 and the terminal's modes as they were.
 
+  pty_driver.py marks PROGRAM TEXT
+      Waits for TEXT in the program's output, ends it with a space and expects bracketed
+      paste turned on before TEXT and off again at the end, and the terminal's modes as they
+      were.
+
 The environment is passed on (TERM is set here). Exits 1 with a reason on failure.
 """
 import fcntl
@@ -158,6 +163,24 @@ def size(program, rows, columns, text):
     print(f"ok: {what} shows '{text}' and ends the normal way")
 
 
+def marks(program, text):
+    run = Run(program, 25, 40)
+    run.read_until(text.encode(), "marks")
+    if b"\x1b[?2004h" not in run.output:
+        run.kill()
+        fail("marks: bracketed paste was not turned on")
+    shown = len(run.output)
+    os.write(run.master, b" ")
+    status = run.wait("marks", reading=True)
+    run.read_some(0.1)
+    if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
+        fail(f"marks: wait status {status}, not a normal end")
+    if b"\x1b[?2004l" not in run.output[shown:]:
+        fail("marks: bracketed paste was not turned off at the end")
+    run.expect_modes("marks")
+    print("ok: bracketed paste on while the program runs, off at its end")
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "stalled":
         stalled(sys.argv[2], sys.argv[3])
@@ -165,5 +188,7 @@ if __name__ == "__main__":
         held(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 6 and sys.argv[1] == "size":
         size(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
+    elif len(sys.argv) == 4 and sys.argv[1] == "marks":
+        marks(sys.argv[2], sys.argv[3])
     else:
         fail("usage: " + __doc__)

@@ -23,7 +23,7 @@ void settleDecoded(TerminalKeys& k, std::size_t first, std::int64_t now) {
     if (it->code == ctrlC) {
       *it = PcKey{};
       it->ctrlBreak = true;
-    } else {
+    } else if (!it->flood) {  // a paste's keys are its own flood, not counted against typing
       judgeKey(k.flood, *it, now);
     }
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -377,14 +378,15 @@ void repaint() {
 }
 
 // Pasted text marked as such (terminfo's BE and BD), so that a paste is told from typing.
-void pasteMarksOn() {
-  const std::string on = capabilityBytes("BE");
-  if (!on.empty()) putp(on.c_str());
+// putp writes through stdio, beside the library's own buffer: flushed at once.
+void sendCapability(const char* name) {
+  const std::string bytes = capabilityBytes(name);
+  if (bytes.empty()) return;
+  putp(bytes.c_str());
+  std::fflush(stdout);
 }
-void pasteMarksOff() {
-  const std::string off = capabilityBytes("BD");
-  if (!off.empty()) putp(off.c_str());
-}
+void pasteMarksOn() { sendCapability("BE"); }
+void pasteMarksOff() { sendCapability("BD"); }
 
 // The title's pop too, while the game's name is in it.
 void armEmergency() {
