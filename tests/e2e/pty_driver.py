@@ -12,6 +12,11 @@ terminal that stops reading, and sizes beyond tmux's limits.
       Starts the program on a terminal of that size, waits for TEXT in its output, ends it
       with 'q' and expects status 0 and the terminal's modes as they were.
 
+  pty_driver.py answers TERM REPLY PROGRAM TEXT PATTERN
+      Starts the program with that TERM on a terminal that answers the start-up probe as a
+      UTF-8 terminal whose version reply is REPLY (e.g. 'XTerm(388)'), waits for TEXT and
+      expects the regular expression PATTERN (bytes, Python syntax) in the output; ends it
+      with 'q' and expects status 0 and the terminal's modes as they were.
   pty_driver.py marks PROGRAM TEXT
       Waits for TEXT in the program's output, ends it with a space and expects bracketed
       paste turned on before TEXT and off again at the end, and the terminal's modes as they
@@ -42,7 +47,7 @@ def set_size(fd, rows, columns):
 class Run:
     """The program in a session of its own, with the pty as its controlling terminal."""
 
-    def __init__(self, program, rows, columns):
+    def __init__(self, program, rows, columns, term="xterm-256color"):
         self.master, self.slave = os.openpty()
         set_size(self.master, rows, columns)
         self.modes = termios.tcgetattr(self.slave)
@@ -53,7 +58,7 @@ class Run:
             fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
             for fd in (0, 1, 2):
                 os.dup2(self.slave, fd)
-            os.execve(program, [program], dict(os.environ, TERM="xterm-256color"))
+            os.execve(program, [program], dict(os.environ, TERM=term))
 
     def read_until(self, text, what):
         end = time.monotonic() + HANG_GUARD
@@ -163,6 +168,29 @@ def size(program, rows, columns, text):
     print(f"ok: {what} shows '{text}' and ends the normal way")
 
 
+def answers(term, reply, program, text, pattern):
+    import re
+    run = Run(program, 25, 60, term)
+    end = time.monotonic() + HANG_GUARD
+    while b"\x1b[6n" not in run.output:
+        if time.monotonic() > end:
+            run.kill()
+            fail("answers: no probe in the output")
+        run.read_some(0.1)
+    os.write(run.master, b"\x1bP>|" + reply.encode() + b"\x1b\\\x1b[>41;388;0c\x1b[1;2R")
+    run.read_until(text.encode(), "answers")
+    run.read_some(0.2)
+    if not re.search(pattern.encode(), run.output):
+        run.kill()
+        fail(f"answers: no {pattern} in the output of {term} answering {reply}")
+    os.write(run.master, b"q")
+    status = run.wait("answers", reading=True)
+    if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
+        fail(f"answers: wait status {status}, not a normal end")
+    run.expect_modes("answers")
+    print(f"ok: {term} answering {reply} shows {pattern}")
+
+
 def marks(program, text):
     run = Run(program, 25, 40)
     run.read_until(text.encode(), "marks")
@@ -188,6 +216,8 @@ if __name__ == "__main__":
         held(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 6 and sys.argv[1] == "size":
         size(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
+    elif len(sys.argv) == 7 and sys.argv[1] == "answers":
+        answers(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "marks":
         marks(sys.argv[2], sys.argv[3])
     else:

@@ -68,7 +68,8 @@ colour_cases=(
   "tmux-256color|COLORTERM=truecolor|$(rgb 255\;255\;85)|$(rgb 170\;0\;0)|$(rgb 0\;0\;170)|\e[48;2;1;1;1m"
   "xterm-256color|COLORTERM=24bit|$(rgb 255\;255\;85)|$(rgb 170\;0\;0)|$(rgb 0\;0\;170)|\e[48;2;1;1;1m"
 )
-for term in xterm-direct kitty-direct konsole-direct; do
+# xterm-kitty says Tc with 256 colours: its direct description, kitty-direct, is taken.
+for term in xterm-direct kitty-direct konsole-direct xterm-kitty; do
   colour_cases+=("$term||$(rgb 255\;255\;85)|$(rgb 170\;0\;0)|$(rgb 0\;0\;170)|\e[48;2;1;1;1m")
 done
 zt_start_shell 60 25
@@ -92,6 +93,12 @@ for case in "${colour_cases[@]}"; do
   zt_pass "$what"
 done
 zt_stop_shell
+# xterm says who it is in its version reply: with TERM=xterm (8 colours) it gets its 16, SGR
+# 93 for yellow; a terminal that says it is another keeps bold and SGR 33.
+sgrs='(\x1b\[[0-9;]*m)*'
+python3 "$(dirname "$0")/pty_driver.py" answers xterm 'XTerm(388)' "$ZT_KEY_ECHO" 'KEY ECHO' "\\x1b\\[93m${sgrs}KEY ECHO"
+python3 "$(dirname "$0")/pty_driver.py" answers xterm 'tmux 3.3a' "$ZT_KEY_ECHO" 'KEY ECHO' \
+  "\\x1b\\[(0;)?1m${sgrs}\\x1b\\[33m${sgrs}KEY ECHO"
 
 # An unknown terminal type is taken for xterm-256color; a locale that is not UTF-8 still shows
 # the glyphs.

@@ -1,6 +1,8 @@
 // The PC colours on the terminal (see terminal_colours.h).
 #include "host/terminal/terminal_colours.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +39,25 @@ std::string directVariant(const std::string& type) {
     }
   }
   return base + "-direct";
+}
+
+DescriptionColours describeColours(const char* type) {
+  DescriptionColours d;
+  int status = 0;
+  if (setupterm(type, STDOUT_FILENO, &status) != OK) {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    return d;
+  }
+  d.colours = tigetnum("colors");
+  const char* rgbString = tigetstr("RGB");
+  d.rgb = tigetflag("RGB") > 0 || tigetflag("Tc") > 0 || tigetnum("RGB") > 0 ||
+          (rgbString != nullptr && rgbString != reinterpret_cast<char*>(-1));
+  del_curterm(cur_term);
+  return d;
+}
+
+std::string sixteenColourVariant(const std::string& version, const DescriptionColours& named) {
+  return version.rfind("XTerm(", 0) == 0 && named.colours == 8 && !named.rgb ? "xterm-16color" : "";
 }
 
 Colours setUpColours() {

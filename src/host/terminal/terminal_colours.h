@@ -26,6 +26,18 @@ bool environmentSaysDirect();
 // xterm-direct, xterm-kitty: kitty-direct), or "" when there is no such type to try.
 std::string directVariant(const std::string& type);
 
+// What a terminal description says of its colours: how many, and whether it says that the
+// terminal takes 24-bit colour (the RGB capability, or tmux's Tc) whatever number it gives.
+struct DescriptionColours {
+  int colours = 0;
+  bool rgb = false;
+};
+DescriptionColours describeColours(const char* type);
+
+// The description that gives xterm its 16 colours where its type has 8 (TERM=xterm), once
+// the terminal has said it is xterm; "" for any other.
+std::string sixteenColourVariant(const std::string& version, const DescriptionColours& named);
+
 // Sets up the pairs once the library has started: 24-bit where the description is a direct
 // one (or says RGB), else by the number of colours it has.
 Colours setUpColours();

@@ -448,11 +448,18 @@ bool open(std::string& error) {
   }
   // Where the environment says the terminal takes 24-bit colour, the direct-colour description
   // of the same terminal, if there is one.
-  std::string direct;
-  if (environmentSaysDirect()) {
-    direct = directVariant(type ? type : termName);
+  // So also where the description says the terminal takes it (RGB, Tc) but gives a palette
+  // (xterm-kitty). xterm with a type of 8 colours (TERM=xterm) gets the description of its 16.
+  std::string variant;
+  const DescriptionColours named = describeColours(type);
+  if (environmentSaysDirect() || (named.rgb && named.colours < 0x1000000))
+    variant = directVariant(type ? type : termName);
+  else
+    variant = sixteenColourVariant(answers.version, named);
+  {
     int ignored = 0;
-    if (!direct.empty() && lookUp(direct.c_str(), ignored) == Lookup::Found) type = direct.c_str();
+    if (!variant.empty() && lookUp(variant.c_str(), ignored) == Lookup::Found)
+      type = variant.c_str();
   }
   // The library starts at the terminal's size clamped to what the display takes on, never at
   // a size larger than it can hold.
