@@ -24,7 +24,7 @@ expect_ascii_only() {
   python3 - "$LOG" "$what" <<'PY' || zt_fail "$what: bytes of 0x80 or above written"
 import sys
 data = open(sys.argv[1], "rb").read()
-probe = b"\r\xc3\xa9\x1b[6n"
+probe = b"\r\xc3\xa9\x1b[>0q\x1b[>c\x1b[6n"
 if not data.startswith(probe):
     sys.exit(print(sys.argv[2] + ": the log does not start with the question: %r" % data[:20]))
 high = [i for i, b in enumerate(data[len(probe):]) if b >= 0x80]
