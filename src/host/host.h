@@ -34,7 +34,8 @@ std::int64_t timeOfDayNanos();
 // Every key going down is reported exactly once, including keys that give nothing (code 0,
 // scan 0), so that "a key went down" can be counted; terminal reports that are not keys
 // are never reported. A request to suspend the program (Ctrl+Z on a terminal) is acted on
-// inside the host and is not a key.
+// inside the host and is not a key. Keys of a flood come marked (PcKey::flood); of a paste
+// the terminal marks, only the PC's 15 first are reported.
 std::size_t readKeys(PcKey* out, std::size_t capacity);
 
 // Sleeps until the monotonic deadline (noDeadline: no limit), or until a key can be read.
