@@ -7,7 +7,7 @@ RUNTIME_PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev zlib1g-
 # What the tests need besides.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev tmux faketime clang libclang-rt-dev man-db \
                  ncurses-term xvfb xdotool xterm x11-apps imagemagick fonts-dejavu-core \
-                 libx11-dev libxtst-dev emscripten chromium nodejs npm python3 lintian \
+                 libx11-dev libxtst-dev libvterm-dev mlterm stterm kitty alacritty xfce4-terminal emscripten chromium nodejs npm python3 lintian \
                  appstream desktop-file-utils xauth openbox
 # What builds the Debian package besides the game's (dpkg-shlibdeps, and file for CPack).
 DEB_PACKAGES := dpkg-dev file

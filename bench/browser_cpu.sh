@@ -1,6 +1,7 @@
 #!/bin/bash
 # CPU of the headless Chromium while the game's page waits, against a blank page: builds the
-# page, installs the browser tests' npm packages, and runs browser_cpu.mjs.
+# page, installs the browser tests' npm packages, and runs browser_cpu.mjs, then the first key's
+# time against later keys (browser_first_key.mjs).
 #   browser_cpu.sh SOURCE_DIR WORK_DIR [SECONDS]
 set -euo pipefail
 source_dir=$1 work=$2 seconds=${3:-10}
@@ -22,6 +23,8 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
   cp "$source_dir/tests/browser/package.json" "$source_dir/tests/browser/package-lock.json" "$node_dir/"
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-cp "$source_dir/tests/browser/lib.mjs" "$source_dir/bench/browser_cpu.mjs" "$node_dir/"
+cp "$source_dir/tests/browser/lib.mjs" "$source_dir/bench/browser_cpu.mjs" "$source_dir/bench/browser_first_key.mjs" "$node_dir/"
 echo "browser_cpu: the whole headless Chromium, ${seconds} s per figure"
-exec node "$node_dir/browser_cpu.mjs" "$work/web/page" "$seconds"
+node "$node_dir/browser_cpu.mjs" "$work/web/page" "$seconds"
+echo "browser_first_key: keydown to the frame that shows the key, 5 visits"
+exec node "$node_dir/browser_first_key.mjs" "$work/web/page" 5

@@ -99,14 +99,22 @@ async function winTwoDigitGame(onGuess) {
 // another tone without a gap (a reminder that was sounding when the guess went in). Where the
 // page woke the game late, a tone is held on for whole steps before the next: the page's log
 // of the tones it sent says by how many.
+const sweepFrequencies = [];
+for (let i = 0; i <= 8; i++) sweepFrequencies.push(50 * i + 50);
+for (let i = 8; i >= 0; i--) sweepFrequencies.push(50 * i + 50);
+const sweepDivisors = sweepFrequencies.map((f) => Math.floor(1193180 / f));
+
+// Where the sweep's 18 tones begin in the page's log of the tones it sent, or -1.
+function sweepStart(log) {
+  return log.findIndex((_, i) => sweepDivisors.every((d, k) => log[i + k] && log[i + k].divisor === d && log[i + k].steps === 66));
+}
+
 function checkSweep(blocks, log) {
   const rate = 48000;
   const stepFrames = (2048 * rate) / 1193182;
-  const frequencies = [];
-  for (let i = 0; i <= 8; i++) frequencies.push(50 * i + 50);
-  for (let i = 8; i >= 0; i--) frequencies.push(50 * i + 50);
-  const divisors = frequencies.map((f) => Math.floor(1193180 / f));
-  const first = log.findIndex((_, i) => divisors.every((d, k) => log[i + k] && log[i + k].divisor === d && log[i + k].steps === 66));
+  const frequencies = sweepFrequencies;
+  const divisors = sweepDivisors;
+  const first = sweepStart(log);
   if (first < 0) fail(`the page sent no sweep: ${JSON.stringify(log)}`);
   const toneSteps = divisors.map((_, k) => 66 + (k < 17 ? log[first + k + 1].holdSteps : 0));
   const toneFrom = toneSteps.map((_, k) => stepFrames * toneSteps.slice(0, k).reduce((a, b) => a + b, 0));
@@ -213,9 +221,11 @@ try {
   pass('F1 and Shift+F1 step the skill, 7 to 1');
 
   await key('F5');
-  // Every turn's sweep is checked, but one during which the page was held up longer than the
-  // speaker's lead (a tone came after the run it was to follow had ended, which the worklet
-  // reports) is heard with a break, rightly: that one is passed over.
+  // Every turn's sweep is checked, but one during which the page was held up is heard with a
+  // break, rightly, and is passed over: the page woke the game later than the join window, so
+  // that a tone of the sweep begins a run of its own (the page's log says so), or longer than
+  // the speaker's lead (a tone came after the run it was to follow had ended, which the
+  // worklet reports).
   let checked = 0, passedOver = 0, sweepFrames = 0, heldSteps = 0, lateBefore = 0;
   const onGuess = async (when, won) => {
     if (when === 'before') {
@@ -234,7 +244,9 @@ try {
       return taken;
     });
     if (won) return;  // the win's beeps follow its sweep end to end
-    if (late > lateBefore) {
+    const first = sweepStart(log);
+    const broken = first >= 0 && log.slice(first + 1, first + 18).some((t) => !t.follows);
+    if (late > lateBefore || broken) {
       ++passedOver;
       return;
     }
@@ -304,7 +316,7 @@ try {
     await page.goto(site.url);
     await page.waitForFunction(() => !document.getElementById('end').hidden, { timeout: hangGuardMs });
     const said = await page.$eval('#end', (e) => e.innerText.trim());
-    if (said !== 'ZELTRAN cannot start: the font file is missing.') fail(`without the font the page says "${said}"`);
+    if (said !== 'ZELTRAN cannot start: default8x16.psf.gz is missing on the server (HTTP 404): the site must serve every file of the page.') fail(`without the font the page says "${said}"`);
     pass('without the font file the page says so');
   } finally {
     site.server.close();

@@ -1,9 +1,9 @@
 #!/bin/bash
 # The web page's tests: builds the page with Emscripten, installs the test's npm packages
-# (puppeteer-core, pinned by the lock file) and runs a test against Debian's Chromium: the
-# page's (page_test.mjs) unless another is named, with the site it serves (a directory of the
-# web build: page, or contract for the host-contract page). Tests started at once build in
-# turn, under a lock.
+# (puppeteer-core and axe-core, pinned by the lock file) and runs a test against Debian's
+# Chromium: the page's (page_test.mjs) unless another is named, with the site it serves (a
+# directory of the web build: page, or contract for the host-contract page). Tests started at
+# once build in turn, under a lock.
 #   run.sh SOURCE_DIR WORK_DIR SCREEN_TEXT [TEST.mjs [SITE]]
 set -euo pipefail
 source_dir=$1 work=$2 screen_text=$3 test=${4:-page_test.mjs} site=${5:-page}
@@ -32,4 +32,5 @@ fi
 cp "$source_dir"/tests/browser/*.mjs "$source_dir"/tests/e2e/rung_profiles.py "$node_dir/"
 flock -u 9
 exec 9>&-
+export ZT_SOURCE_DIR=$source_dir
 exec node "$node_dir/$test" "$work/web/$site" "$screen_text" "$source_dir/tests/support/player.py"

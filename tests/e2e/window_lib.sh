@@ -10,6 +10,7 @@ ZW_GAME=$ZW_BUILD/zeltran
 ZW_READER=$ZW_BUILD/tests/screen_text
 ZW_TMP=$(mktemp -d /tmp/zeltran-window.XXXXXX)
 export ZT_TIMEOUT=${ZW_TIMEOUT:-${ZT_TIMEOUT:-60}}
+ZW_TIMEOUT=$ZT_TIMEOUT  # the hang guard of every wait, in seconds
 source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"  # wait_until
 ZW_PLAYER="python3 $(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/player.py"
 ZW_XVFB_PID=

@@ -155,7 +155,6 @@ TEST(GuessEntry, RefusedKeys) {
       {"Alt+,", 2, "4", alt + ",", "4  "},
       {"Alt+digit", 2, "4", alt + "5", "4  "},
       {"Ctrl+Alt+letter", 2, "4", alt + "\x01", "4  "},
-      {"Alt+Esc", 2, "4", alt + alt, "4  ", true},
       {"Alt+[", 2, "4", alt + "[", "4  ", true},
       {"Alt+Enter as the eighth bit", 2, "4", "\x8d", "4  "},
       {"Alt+Enter by modifyOtherKeys", 2, "4", "\x1b[27;3;13~", "4  "},
@@ -257,5 +256,13 @@ TEST(GuessEntry, EscShowsTheAnswerAndErasesTheGuessLine) {
     EXPECT_EQ(simtest::litRung(9), 0);
     EXPECT_EQ(simtest::litRung(33), 0);
     EXPECT_EQ(game.g.turn, 2);
+  }
+  {
+    // Esc pressed twice, the second within the escape delay: the first gives up.
+    Game game(3);
+    sim::typeAt(500 * ms, "\x1b\x1b");
+    game.play();
+    EXPECT_EQ(sim::rowText(24, 1, 8), "ANSWER: ");
+    EXPECT_EQ(game.g.turn, 1);
   }
 }

@@ -217,3 +217,15 @@ TEST_F(LevelScreen, SpaceReadInThePassOfF5StillQuits) {
   EXPECT_EQ(run(), FlowStep::Exit);
   EXPECT_NE(g.startRequested, 0);  // F5 was handled in that pass, before the key read
 }
+
+TEST_F(LevelScreen, SpaceWithAltOrCtrlQuitsInEveryFormATerminalSends) {
+  for (const char* space : {"\x1b ", "\x1b[32;3u", "\x1b[32;5u", "\x1b[32;7u"}) {
+    SCOPED_TRACE(space + 1);
+    at(sim::clockTime(10, 0, 0));
+    sim::typeAt(1 * sim::seconds, space);
+    EXPECT_EQ(run(), FlowStep::Exit);
+  }
+  at(sim::clockTime(10, 0, 0));
+  sim::typeAt(1 * sim::seconds, std::string(1, '\0'));  // Ctrl+Space
+  EXPECT_EQ(run(), FlowStep::Exit);
+}

@@ -22,6 +22,7 @@
 #include "host/keys/pc_key.h"
 #include "host/pixels/pixel_display.h"
 #include "host/pixels/pixel_scale.h"
+#include "host/screen/screen.h"
 
 namespace {
 
@@ -84,6 +85,11 @@ EM_JS(void, jsTone, (double startMs, int follows, int holdSteps, int holdDivisor
 
 EM_JS(void, jsSilence, (double atMs), { Module.zeltranSilence(atMs); });
 
+// The screen's characters (code page 437), row after row, for the page's screen-reader text.
+EM_JS(void, jsScreenText, (const std::uint8_t* codes, int columns), {
+  if (Module.zeltranText) Module.zeltranText(HEAPU8.subarray(codes, codes + 25 * columns), columns);
+});
+
 EM_JS(void, jsEnded, (int status, const char* message), {
   Module.zeltranEnded(status, message ? UTF8ToString(message) : "");
 });
@@ -96,6 +102,15 @@ void paint() {
   if (!display.started) return;
   const DirtyRect d = scalePicture(display.frame, changed, scaled, canvasWidth, canvasHeight);
   if (!d.empty()) jsPaint(scaled.rgba.data(), scaled.width, scaled.height, d.x, d.y, d.width, d.height);
+}
+
+// The characters of the screen as the page reads them out; only the codes, not the colours.
+void sendText(const ScreenFrame& screen) {
+  static std::uint8_t codes[screenRows * maxColumns];
+  const int columns = std::clamp(screen.columns, 1, maxColumns);
+  for (int r = 1; r <= screenRows; ++r)
+    for (int c = 1; c <= columns; ++c) codes[(r - 1) * columns + c - 1] = screen.cells[r][c].code;
+  jsScreenText(codes, columns);
 }
 
 }  // namespace
@@ -132,6 +147,7 @@ void waitUntil(std::int64_t deadline) {
 void present(const ScreenFrame& screen, const ScreenDamage& damage) {
   presentScreen(display, screen, damage, monotonicNanos());
   paint();
+  if (!damage.clean()) sendText(screen);
 }
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,

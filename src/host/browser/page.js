@@ -1,61 +1,197 @@
-// The page around the game: loads the font, runs the game's module, draws its frames into the
-// canvas, hands it the keys and plays its tones through the speaker worklet.
-import createZeltran from './zeltran.js';
+// The page around the game: loads the font and the game's module, draws its frames into the
+// canvas, hands it the keys (the keyboard's and the touch keys'), plays its tones through the
+// speaker worklet and reads its screen out for a screen reader.
+import { setUpTouchKeys, showOnTouch } from './touch-keys.js';
+import { rowsOf, screenWords } from './screen-words.js';
+
+window.zeltranPageDone = true;  // index.html's watch on this script's arrival
 
 const canvas = document.getElementById('screen');
 // Desynchronized: the canvas hands its frames straight to the display compositor, without a
 // commit through the page's compositor thread, which each blink of the marker would cost.
 const context = canvas.getContext('2d', { desynchronized: true });
 const endLine = document.getElementById('end');
+// The keys and the sound button, put away while the end line shows.
+const side = document.getElementById('side');
+const notice = document.getElementById('notice');
 
-// Keys the game acts on, kept from the browser while the canvas has focus. Function keys,
-// Ctrl and Alt combinations and the rest stay the browser's (F11, reload, tabs, ...).
-const gameKeys = new Set([
-  'Backspace', 'Enter', 'NumpadEnter', 'Space', 'Escape',
-  'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
-  ...[...'0123456789'].flatMap((d) => ['Digit' + d, 'Numpad' + d]),
-]);
-function keptFromBrowser(e) {
-  if (e.code === 'F1' || e.code === 'F5') return true;
-  return !e.ctrlKey && !e.altKey && !e.metaKey && gameKeys.has(e.code);
+// A file the page cannot do without that has not begun to arrive after this long is reported.
+const answerWaitMs = 20000;
+
+// A load that failed, with the one line that says what and what to do.
+class LoadFailure extends Error {}
+
+// A file's bytes. Says which file failed and how: no answer, missing, a network error.
+async function fetchBytes(name) {
+  const controller = new AbortController();
+  let timer = setTimeout(() => controller.abort(), answerWaitMs);
+  try {
+    let response;
+    try {
+      response = await fetch(name, { signal: controller.signal });
+    } catch (error) {
+      if (controller.signal.aborted) {
+        throw new LoadFailure(`${name}: no answer from the server after ${answerWaitMs / 1000} s; check the connection and reload`);
+      }
+      throw new LoadFailure(`${name} did not load (${error.message}); check the connection and reload`);
+    }
+    if (!response.ok) {
+      throw new LoadFailure(`${name} is missing on the server (HTTP ${response.status}): the site must serve every file of the page`);
+    }
+    // The body too may stall: the same wait, from the answer on.
+    clearTimeout(timer);
+    timer = setTimeout(() => controller.abort(), answerWaitMs);
+    try {
+      return new Uint8Array(await response.arrayBuffer());
+    } catch (error) {
+      const how = controller.signal.aborted ? `stopped arriving for ${answerWaitMs / 1000} s` : `did not arrive whole (${error.message})`;
+      throw new LoadFailure(`${name} ${how}; check the connection and reload`);
+    }
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
-// The speaker: an AudioContext made at the first key (browsers start sound only on a
-// gesture), suspended whenever nothing sounds.
+// A module script that did not load: what the server says about it.
+async function whyNoModule(name, error) {
+  let response;
+  try {
+    response = await fetch(name, { cache: 'no-store' });
+  } catch {
+    return `${name} did not load (no answer from the server); check the connection and reload`;
+  }
+  if (!response.ok) return `${name} is missing on the server (HTTP ${response.status}): the site must serve every file of the page`;
+  const type = (response.headers.get('Content-Type') || 'no type').split(';')[0];
+  if (!/javascript/i.test(type)) return `${name} is served as ${type}: the server must send .js files as text/javascript`;
+  return `${name} does not run (${error.message}): the site holds a damaged copy`;
+}
+
+// A promise that gives up after the wait, saying what never came.
+function inTime(promise, what) {
+  let timer = 0;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new LoadFailure(`${what}: no answer from the server after ${answerWaitMs / 1000} s; check the connection and reload`)), answerWaitMs);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+async function loadGameModule() {
+  try {
+    return (await inTime(import('./zeltran.js'), 'zeltran.js')).default;
+  } catch (error) {
+    if (error instanceof LoadFailure) throw error;
+    throw new LoadFailure(await whyNoModule('zeltran.js', error));
+  }
+}
+
+async function loadGameCode() {
+  const bytes = await fetchBytes('zeltran.wasm');
+  if (bytes[0] !== 0 || bytes[1] !== 0x61 || bytes[2] !== 0x73 || bytes[3] !== 0x6d) {
+    throw new LoadFailure('zeltran.wasm is not WebAssembly (the server sent something else in its place): the site must serve every file of the page');
+  }
+  return bytes;
+}
+
+// The PC font, as the file is (gzip), or as a server that sent it with Content-Encoding: gzip
+// hands it over (the browser has undone the compression).
+const fontFile = 'default8x16.psf.gz';
+async function loadFont() {
+  const bytes = await fetchBytes(fontFile);
+  const psf = (b) => (b[0] === 0x36 && b[1] === 0x04) || (b[0] === 0x72 && b[1] === 0xb5 && b[2] === 0x4a && b[3] === 0x86);
+  if (psf(bytes)) return bytes;
+  if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) {
+    throw new LoadFailure(`the font file ${fontFile} is not a gzip'd PC font: the site must serve the one the page was built with`);
+  }
+  try {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  } catch {
+    throw new LoadFailure(`the font file ${fontFile} is damaged (its compressed data does not decode): the site must serve a whole copy`);
+  }
+}
+
+// A setting kept for the visit (until the tab closes), where the browser keeps any: a page
+// whose storage is blocked goes on without.
+function visitSetting(name, value) {
+  try {
+    if (value === undefined) return sessionStorage.getItem(name);
+    sessionStorage.setItem(name, value);
+  } catch {
+    return null;
+  }
+  return value;
+}
+
+// The speaker: an AudioContext prepared with the page, running only once a key or a tap has
+// allowed sound (browsers start sound only on a gesture), suspended whenever nothing sounds.
+// A key reaches the game before the speaker is woken, so sound never delays a key.
 const speaker = {
-  started: false,
   context: null,
   node: null,
   ready: false,
+  allowed: false,  // a key or a tap has come: the tones are played
+  muted: visitSetting('zeltran-sound') === 'off',
+  failed: false,
+  waiting: false,  // a resume has been asked for and has not come
   sent: 0,  // tone messages sent to the worklet
   tap: null,  // for tests: called with each block that sounds
-  heardLog: null,  // for tests: each tone as sent, {holdSteps, steps, divisor}
+  heardLog: null,  // for tests: each tone as sent, {follows, holdSteps, steps, divisor}
   quiets: 0,  // how many times the sound has stopped
   lateJoins: 0,  // tones that came too late to follow the one before (the page was held up)
 
-  async start() {
-    if (this.started) return;
-    this.started = true;
+  async prepare() {
     try {
       // A 20 ms hint gives the output 1024-frame buffers rather than about 512: the audio
       // threads wake half as often while a tone sounds, for some 8 ms more output latency.
       this.context = new AudioContext({ sampleRate: 48000, latencyHint: 0.02 });
+      if (this.context.state === 'running') await this.context.suspend();
       const [bytes] = await Promise.all([
-        fetch('speaker.wasm').then((r) => r.arrayBuffer()),
-        this.context.audioWorklet.addModule('speaker-worklet.js'),
+        fetchBytes('speaker.wasm'),
+        this.context.audioWorklet.addModule('speaker-worklet.js').catch(async (error) => {
+          throw new LoadFailure(await whyNoModule('speaker-worklet.js', error));
+        }),
       ]);
       this.node = new AudioWorkletNode(this.context, 'zeltran-speaker', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       });
       this.node.port.onmessage = (event) => this.message(event.data);
-      this.node.port.postMessage({ type: 'module', bytes }, [bytes]);
+      this.node.port.postMessage({ type: 'module', bytes: bytes.buffer }, [bytes.buffer]);
       this.node.connect(this.context.destination);
       this.ready = true;
       if (this.tap) this.setTap(this.tap);
-      await this.context.suspend();
     } catch (error) {
-      console.error('zeltran: no sound:', error);
+      this.fail(error instanceof LoadFailure ? error.message : `the browser has no audio output for the page (${error.message})`);
     }
+  },
+
+  // Sound is off for the visit; the game goes on, silent.
+  fail(why) {
+    if (this.failed) return;
+    this.failed = true;
+    notice.textContent = `No sound: ${why}.`;
+  },
+
+  // A key or a tap: from now on the tones are heard.
+  allow() {
+    this.allowed = true;
+  },
+
+  // A touch allows sound only as the finger leaves the screen: a tone that has been waiting
+  // for the output since the key went down starts then.
+  retry() {
+    if (this.waiting && this.context.state !== 'running') this.resume();
+  },
+
+  resume() {
+    this.waiting = true;
+    this.context.resume().then(() => {
+      this.waiting = false;
+      if (notice.dataset.sound) notice.textContent = notice.dataset.sound = '';
+    }, (error) => {
+      if (this.failed) return;
+      notice.dataset.sound = 'refused';
+      notice.textContent = `No sound yet: the browser did not let the page start its sound (${error.message}); a key or a tap tries again.`;
+    });
   },
 
   // For tests: fn gets every block of samples that sounds, with its frame number; null ends it.
@@ -67,7 +203,7 @@ const speaker = {
   message(m) {
     if (m.type === 'quiet') {
       ++this.quiets;
-      if (m.tones === this.sent && this.context.state === 'running') this.context.suspend();
+      if (m.tones === this.sent && this.context.state === 'running') this.context.suspend().catch(() => {});
     } else if (m.type === 'late') {
       ++this.lateJoins;
     } else if (m.type === 'block' && this.tap) this.tap(m.frame, m.samples);
@@ -77,9 +213,10 @@ const speaker = {
   // tone before, that one first held on for holdSteps steps where the game left a short gap;
   // or a run of its own starting at startMs.
   tone(startMs, follows, holdSteps, holdDivisor, steps, divisor) {
-    if (!this.ready) return;  // before the first key: silent, at the same pace
-    if (this.heardLog) this.heardLog.push({ holdSteps, steps, divisor });
-    if (this.context.state !== 'running') this.context.resume();
+    // Before the first key, and muted: silent, at the same pace.
+    if (!this.ready || !this.allowed || this.muted) return;
+    if (this.heardLog) this.heardLog.push({ follows: !!follows, holdSteps, steps, divisor });
+    if (this.context.state !== 'running') this.resume();
     const delayMs = startMs - performance.now();
     if (holdSteps > 0) this.send({ type: 'tone', follows: true, delayMs, steps: holdSteps, divisor: holdDivisor });
     this.send({ type: 'tone', follows, delayMs, steps, divisor });
@@ -93,27 +230,76 @@ const speaker = {
   silence(atMs) {
     if (this.ready) this.send({ type: 'cut', delayMs: atMs - performance.now() });
   },
+
+  setMuted(muted) {
+    this.muted = muted;
+    visitSetting('zeltran-sound', muted ? 'off' : 'on');
+    if (muted) this.silence(performance.now());
+  },
 };
 
 let game = null;
 
-canvas.addEventListener('keydown', (e) => {
-  speaker.start();
-  if (keptFromBrowser(e)) e.preventDefault();
+// A key to the game: its KeyboardEvent.code, the modifiers, the layout's character (or 0).
+function sendKey(code, modifiers, character) {
   if (!game) return;
-  const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0)
-    | (e.getModifierState('CapsLock') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0);
-  const character = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
-  game.ccall('zeltranKeyDown', null, ['string', 'number', 'number'], [e.code, modifiers, character]);
+  game.ccall('zeltranKeyDown', null, ['string', 'number', 'number'], [code, modifiers, character]);
+}
+
+// While the game runs every key is the game's (Tab, the function keys, Alt and Ctrl
+// combinations, the menu key), and the focus stays on it; the few a browser keeps to itself
+// never reach the page. The Meta (Windows) key, which the PC has not, stays the system's.
+function keepKeysInGame() {
+  window.addEventListener('keydown', (e) => {
+    if (!game || e.metaKey) return;
+    e.preventDefault();
+    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0)
+      | (e.getModifierState('CapsLock') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0);
+    const character = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+    sendKey(e.code, modifiers, character);
+    // The key first, then the sound: a speaker woken by this key plays from its tone on.
+    speaker.allow();
+  }, { capture: true });
+  window.addEventListener('keyup', (e) => {
+    if (game && !e.metaKey) e.preventDefault();  // a lone Alt or F10 would open a menu bar
+  }, { capture: true });
+  window.addEventListener('contextmenu', (e) => {
+    if (game) e.preventDefault();
+  });
+  canvas.addEventListener('blur', () => {
+    setTimeout(() => {
+      if (game && document.activeElement !== canvas) canvas.focus({ preventScroll: true });
+    });
+  });
+  canvas.addEventListener('pointerdown', () => speaker.allow());
+}
+
+function setUpSoundButton() {
+  const button = document.getElementById('sound');
+  const show = () => { button.textContent = speaker.muted ? 'Sound off' : 'Sound on'; };
+  show();
+  button.addEventListener('pointerdown', (e) => e.preventDefault());  // the focus stays on the game
+  button.addEventListener('click', () => {
+    speaker.setMuted(!speaker.muted);
+    speaker.allow();
+    show();
+  });
+}
+
+// The screen read out: each sentence as a line of the log that a screen reader follows.
+const said = document.getElementById('said');
+const readScreen = screenWords((text) => {
+  const line = document.createElement('p');
+  line.textContent = text;
+  said.append(line);
+  while (said.childElementCount > 30) said.firstElementChild.remove();
 });
 
-canvas.addEventListener('pointerdown', () => speaker.start());
-
-async function loadFont() {
-  const response = await fetch('default8x16.psf.gz');
-  if (!response.ok) throw new Error('the font file is missing');
-  const stream = response.body.pipeThrough(new DecompressionStream('gzip'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+// The page keeps its files for playing offline where the browser offers it (a service worker
+// needs https or this machine); without one it works the same, online.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch((error) => console.warn('zeltran: no offline copy:', error.message));
 }
 
 function ended(status, message) {
@@ -121,6 +307,7 @@ function ended(status, message) {
   document.getElementById('message').textContent = message
     ? `The game has ended: ${message}` : 'The game has ended.';
   endLine.hidden = false;
+  side.hidden = true;
   document.getElementById('again').focus();
 }
 
@@ -130,27 +317,37 @@ function cannotStart(reason) {
   document.getElementById('message').textContent = `ZELTRAN cannot start: ${reason}.`;
   document.getElementById('again').hidden = true;
   endLine.hidden = false;
+  side.hidden = true;
 }
 
-async function play(font) {
+async function play(createZeltran, wasmBinary, font) {
   endLine.hidden = true;
+  side.hidden = false;
   context.fillStyle = '#000';
   context.fillRect(0, 0, canvas.width, canvas.height);
-  const module = await createZeltran({
-    noInitialRun: true,
-    zeltranWake: null,
-    zeltranPaint(rgba, width, height, x, y, w, h) {
-      context.putImageData(new ImageData(rgba, width, height), 0, 0, x, y, w, h);
-    },
-    zeltranTone: (...args) => speaker.tone(...args),
-    zeltranSilence: (atMs) => speaker.silence(atMs),
-    zeltranEnded: ended,
-  });
+  let module;
+  try {
+    module = await createZeltran({
+      noInitialRun: true,
+      wasmBinary: wasmBinary.slice(),
+      zeltranWake: null,
+      zeltranPaint(rgba, width, height, x, y, w, h) {
+        context.putImageData(new ImageData(rgba, width, height), 0, 0, x, y, w, h);
+      },
+      zeltranText: (codes, columns) => readScreen(rowsOf(codes, columns)),
+      zeltranTone: (...args) => speaker.tone(...args),
+      zeltranSilence: (atMs) => speaker.silence(atMs),
+      zeltranEnded: ended,
+    });
+  } catch (error) {
+    cannotStart(`the game's module does not start (${error.message || error}): the site holds a damaged copy`);
+    return;
+  }
   const pointer = module._malloc(font.length);
   module.HEAPU8.set(font, pointer);
   const error = module.ccall('zeltranSetFont', 'string', ['number', 'number'], [pointer, font.length]);
   if (error) {
-    cannotStart(`the font file does not read (${error})`);
+    cannotStart(`the font file ${fontFile} does not read (${error}): the site must serve a whole copy`);
     return;
   }
   game = module;
@@ -194,13 +391,21 @@ function sizeCanvas() {
 window.addEventListener('resize', sizeCanvas);
 sizeCanvas();
 
-document.getElementById('again').addEventListener('click', () => play(fontBytes));
+showOnTouch(sizeCanvas);
+keepKeysInGame();
+setUpSoundButton();
+setUpTouchKeys(document.getElementById('pad'), (code, character) => {
+  sendKey(code, 0, character ? character.codePointAt(0) : 0);
+  speaker.allow();
+}, () => speaker.retry());
+keepForOffline();
+window.zeltranSpeaker = speaker;  // for tests
+speaker.prepare();
 
-let fontBytes;
 try {
-  fontBytes = await loadFont();
-  window.zeltranSpeaker = speaker;  // for tests
-  await play(fontBytes);
+  const [createZeltran, wasmBinary, font] = await Promise.all([loadGameModule(), loadGameCode(), loadFont()]);
+  document.getElementById('again').addEventListener('click', () => play(createZeltran, wasmBinary, font));
+  await play(createZeltran, wasmBinary, font);
 } catch (error) {
-  cannotStart(String(error.message || error));
+  cannotStart(error instanceof LoadFailure ? error.message : String(error.message || error));
 }
