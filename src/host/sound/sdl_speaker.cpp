@@ -10,9 +10,9 @@
 // that a tone joining the one before is known before that one's end is rendered. Only a run's
 // start is placed by the clock; the tones of a run are laid end to end in samples.
 //
-// The device's thread runs at the priority SDL can get for it (real time where the system
-// allows), so that it is on time under load with a small queue at a sound server: the queue
-// only has to ride over that thread's own lateness, the lead over the game's.
+// The device's thread asks for real-time priority where the system allows it; the queue at a
+// sound server rides over that thread's own lateness where it does not, the lead over the
+// game's.
 //
 // After a quarter of a second in which nothing sounded the device is closed, so that no
 // thread of the sound system wakes while the game is silent; the next tone opens it again (in
@@ -387,10 +387,12 @@ void start() {
   // the user has not asked for a level.
   setenv("PIPEWIRE_DEBUG", "0", 0);
   // A sound server (PulseAudio, or PipeWire's server for its clients) keeps only one buffer
-  // of ours queued unless told otherwise; two of them ride over the device thread's wakes at
-  // its raised priority. (At normal priority, with every core busy, it took 40 ms to stop the
-  // dropouts.) Not if the user has chosen a latency.
-  setenv("PULSE_LATENCY_MSEC", "10", 0);
+  // of ours queued unless told otherwise: on a busy machine the device thread is then too
+  // often late to refill it, and the sound drops out. 40 ms queued rides over that at the
+  // normal priority a desktop user's thread gets (100 sweeps with every core busy: about 1700
+  // dropouts at 10 ms, none at 40 ms); a raised priority is not to be counted on. Not if the
+  // user has chosen a latency.
+  setenv("PULSE_LATENCY_MSEC", "40", 0);
   auto d = std::make_shared<Device>();
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
   // the fatal ones: a fault in them must still reach the handler that restores the terminal
