@@ -1,0 +1,59 @@
+# The game leaves its player's home as it found it: a home with nothing of the sound system's
+# in it, without XDG_RUNTIME_DIR (where the sound client would keep its runtime directory in
+# the home), with no sound server and with a PulseAudio server to play to (where the client
+# would create a cookie in the home). The client's private directory under TMPDIR is gone at
+# the end too.
+source "$(dirname "$0")/lib.sh" "$1"
+
+home=$ZT_TMP/home
+tmp=$ZT_TMP/tmp
+mkdir -p "$home/.config" "$tmp"
+echo "the player's own" > "$home/.config/settings"
+# Every entry with its type, mode, size and time of change.
+listing() { (cd "$1" && find . -printf '%p %y %m %s %T@\n' | sort); }
+before=$(listing "$home")
+
+# Runs the game in the pane with the home and the rest of the environment given, to its level
+# selection and out, and compares.
+run_game() {
+  local what=$1
+  shift
+  zt_launch xterm-256color env -u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$tmp" "$@" "$ZT_GAME"
+  zt_wait_for '^ *SKILL' "$what: the level selection screen"
+  [ -z "${wait_client:-}" ] || wait_until zt_fail "$what: the game as the server's client" "$wait_client"
+  zt_keys Space
+  zt_expect_restored 0 "$what"
+  local after
+  after=$(listing "$home")
+  [ "$before" = "$after" ] || zt_fail "$what: the home changed:
+$(diff <(echo "$before") <(echo "$after") || true)"
+  [ -z "$(ls -A "$tmp")" ] || zt_fail "$what: left in TMPDIR: $(ls -A "$tmp")"
+  zt_pass "$what"
+}
+
+zt_start_shell 80 25
+run_game "no sound server"
+
+if ! command -v pulseaudio >/dev/null || ! command -v pactl >/dev/null; then
+  echo "note: pulseaudio or pactl not installed: the run with a sound server is not made"
+  exit 0
+fi
+# A server of the test's own, in its own home and runtime directory, with a null sink; anyone
+# on its socket may play.
+server=$ZT_TMP/server
+mkdir -p -m 700 "$server/home" "$server/runtime"
+socket=$server/runtime/native
+env -i PATH="$PATH" HOME="$server/home" XDG_RUNTIME_DIR="$server/runtime" \
+  pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n --log-target=stderr \
+  -L module-null-sink -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
+  >"$server/log" 2>&1 &
+server_pid=$!
+# The server ends first; the script's status is handed on to the common cleanup.
+trap 'zt_status=$?; set +e; kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; (exit "$zt_status"); zt_cleanup' EXIT
+server_up() { HOME="$server/home" pactl -s "unix:$socket" info >/dev/null 2>&1; }
+wait_until zt_fail "the PulseAudio server: $(cat "$server/log")" server_up
+# The game opens its audio device at its first frame: it is then one of the server's clients.
+game_is_client() {
+  HOME="$server/home" pactl -s "unix:$socket" list clients 2>/dev/null | grep -q 'application.name = "ZELTRAN"'
+}
+wait_client=game_is_client run_game "a PulseAudio server" PULSE_SERVER="unix:$socket"
