@@ -1,23 +1,27 @@
-# The game leaves its player's home as it found it: a home with nothing of the sound system's
-# in it, without XDG_RUNTIME_DIR (where the sound client would keep its runtime directory in
-# the home), with no sound server and with a PulseAudio server to play to (where the client
-# would create a cookie in the home). The client's private directory under TMPDIR is gone at
-# the end too.
+# The game leaves its player's home as it found it, without XDG_RUNTIME_DIR (where the sound
+# client would keep its runtime directory in the home): with no sound server, and with a
+# PulseAudio server to play to (where the client would create a cookie in the home). A cookie
+# the player has, in the home or named in the client's configuration, is still the one the
+# game authenticates with (the server's TCP socket asks for it). The client's private
+# directory under TMPDIR is gone at the end too.
 source "$(dirname "$0")/lib.sh" "$1"
 
 home=$ZT_TMP/home
 tmp=$ZT_TMP/tmp
-mkdir -p "$home/.config" "$tmp"
-echo "the player's own" > "$home/.config/settings"
+mkdir -p "$tmp"
 # Every entry with its type, mode, size and time of change.
 listing() { (cd "$1" && find . -printf '%p %y %m %s %T@\n' | sort); }
-before=$(listing "$home")
 
-# Runs the game in the pane with the home and the rest of the environment given, to its level
-# selection and out, and compares.
+# Runs the game in the pane with a home made by the given command and the rest of the
+# environment given, to its level selection and out, and compares.
 run_game() {
-  local what=$1
-  shift
+  local what=$1 make_home=$2 before
+  shift 2
+  rm -rf "$home"
+  mkdir -p "$home/.config"
+  echo "the player's own" >"$home/.config/settings"
+  $make_home
+  before=$(listing "$home")
   zt_launch xterm-256color env -u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$tmp" "$@" "$ZT_GAME"
   zt_wait_for '^ *SKILL' "$what: the level selection screen"
   [ -z "${wait_client:-}" ] || wait_until zt_fail "$what: the game as the server's client" "$wait_client"
@@ -32,7 +36,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
 }
 
 zt_start_shell 80 25
-run_game "no sound server"
+run_game "no sound server" :
 
 if ! command -v pulseaudio >/dev/null || ! command -v pactl >/dev/null; then
   echo "note: pulseaudio or pactl not installed: the run with a sound server is not made"
@@ -56,4 +60,21 @@ wait_until zt_fail "the PulseAudio server: $(cat "$server/log")" server_up
 game_is_client() {
   HOME="$server/home" pactl -s "unix:$socket" list clients 2>/dev/null | grep -q 'application.name = "ZELTRAN"'
 }
-wait_client=game_is_client run_game "a PulseAudio server" PULSE_SERVER="unix:$socket"
+wait_client=game_is_client run_game "a PulseAudio server on its socket" : PULSE_SERVER="unix:$socket"
+# A server started without XDG_RUNTIME_DIR keeps its socket in the runtime directory that the
+# home's link names: the game finds it there, with no address given.
+machine_id=$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id)
+runtime_link() { mkdir -p -m 700 "$home/.config/pulse" && ln -s "$server/runtime" "$home/.config/pulse/$machine_id-runtime"; }
+wait_client=game_is_client run_game "a PulseAudio server found through the home's runtime link" runtime_link
+
+# Over TCP only the server's cookie lets the game in.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+HOME="$server/home" pactl -s "unix:$socket" load-module module-native-protocol-tcp \
+  listen=127.0.0.1 port="$port" auth-anonymous=0 auth-cookie-enabled=1 >/dev/null
+cookie=$server/home/.config/pulse/cookie
+[ -s "$cookie" ] || zt_fail "the server's cookie: $(cat "$server/log")"
+cookie_in_home() { mkdir -p -m 700 "$home/.config/pulse" && cp "$cookie" "$home/.config/pulse/cookie"; }
+cookie_named() { mkdir -p -m 700 "$home/.config/pulse" && echo "cookie-file = $cookie" >"$home/.config/pulse/client.conf"; }
+for case in cookie_in_home cookie_named; do
+  wait_client=game_is_client run_game "a PulseAudio server over TCP, $case" $case PULSE_SERVER="tcp:127.0.0.1:$port"
+done
