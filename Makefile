@@ -7,7 +7,7 @@ RUNTIME_PACKAGES := g++ make cmake pkg-config libncurses-dev libsdl2-dev zlib1g-
 # What the tests need besides.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev tmux faketime clang libclang-rt-dev man-db \
                  ncurses-term xvfb xdotool xterm x11-apps imagemagick fonts-dejavu-core \
-                 libx11-dev libxtst-dev emscripten chromium nodejs npm python3 lintian \
+                 libx11-dev libxtst-dev libvterm-dev mlterm stterm kitty alacritty xfce4-terminal emscripten chromium nodejs npm python3 lintian \
                  appstream desktop-file-utils xauth openbox
 # What builds the Debian package besides the game's (dpkg-shlibdeps, and file for CPack).
 DEB_PACKAGES := dpkg-dev file
@@ -64,12 +64,16 @@ test: test-build
 fuzz: test-build
 	@cd build-test && ctest --output-on-failure -R '^fuzz\.'
 
-# Benchmarks on a Release build of their own (with the test programs some of them drive).
+# Benchmarks on a Release build of their own (with the test programs some of them drive), a
+# tree per compiler: build-bench/ with g++ (make's default), build-bench-clang++/ with
+# CXX=clang++. Every benchmark runs; any that fails is named and fails the whole.
+BENCH_TREE := build-bench$(if $(filter g++,$(notdir $(CXX))),,-$(notdir $(CXX)))
 bench: test-deps
-	@[ -f build-bench/CMakeCache.txt ] || \
-	  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZELTRAN_BENCH=ON $(QUIET) > /dev/null
-	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do "$$b" || exit 1; done
+	@[ -f $(BENCH_TREE)/CMakeCache.txt ] || \
+	  CXX=$(CXX) cmake -S . -B $(BENCH_TREE) -DCMAKE_BUILD_TYPE=Release -DZELTRAN_BENCH=ON $(QUIET) > /dev/null
+	@cmake --build $(BENCH_TREE) -j $(JOBS)
+	@failed=; for b in $(BENCH_TREE)/bench/*_bench; do "$$b" || failed="$$failed $${b##*/}"; done; \
+	  if [ -n "$$failed" ]; then echo "make bench: failed:$$failed"; exit 1; fi
 
 # The Debian package, in build-deb/: install it with `apt install ./build-deb/zeltran_*.deb`.
 deb:

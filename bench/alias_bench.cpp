@@ -3,7 +3,8 @@
 // tone and its spectrum taken (16384 points, 4-term Blackman-Harris window, sidelobes at
 // -92 dB); every component that is not the fundamental or a real harmonic (below half the
 // sample rate) is an alias. Reported: the worst alias relative to the fundamental, below
-// 20 kHz and between 20 kHz and the Nyquist frequency, and at which pitch.
+// 20 kHz and between 20 kHz and the Nyquist frequency, and at which pitch. Beside it, in the
+// same run, the reference: the naive square wave, sampled as it is without band-limiting.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -50,17 +51,13 @@ struct Worst {
   int divisor = 0;
 };
 
-}  // namespace
-
-int main() {
-  Worst below, above;
+// The worst aliases, below 20 kHz and above, over the pitches; each tone made by `make`.
+template <typename Make>
+void worstAliases(Make make, Worst& below, Worst& above) {
   std::vector<float> y(40000);
   for (int divisor = 216; divisor <= 795; ++divisor) {
-    auto r = std::make_unique<ToneRenderer>();
-    initToneRenderer(*r, rate);
-    queueTone(*r, false, 0, 330, static_cast<std::uint16_t>(divisor));
-    renderTones(*r, y.data(), static_cast<int>(y.size()));
-    const int from = (static_cast<int>(stepsToSamples(*r, 330)) - points) / 2;
+    make(divisor, y);
+    const int from = (static_cast<int>(330 * 2048.0 * rate / pitClockHz) - points) / 2;
     std::vector<std::complex<double>> a(points);
     for (int k = 0; k < points; ++k) {
       const double t = 2.0 * std::numbers::pi * k / (points - 1);
@@ -87,13 +84,38 @@ int main() {
       if (db > w.db) w = {db, hz, divisor};
     }
   }
+}
+
+}  // namespace
+
+int main() {
+  Worst below, above, naiveBelow, naiveAbove;
+  worstAliases(
+      [](int divisor, std::vector<float>& y) {
+        auto r = std::make_unique<ToneRenderer>();
+        initToneRenderer(*r, rate);
+        queueTone(*r, false, 0, 330, static_cast<std::uint16_t>(divisor));
+        renderTones(*r, y.data(), static_cast<int>(y.size()));
+      },
+      below, above);
+  worstAliases(
+      [](int divisor, std::vector<float>& y) {
+        // Level at the middle of each sample: high for the first half of each period.
+        const double period = 2.0 * divisor * rate / (2.0 * pitClockHz);
+        for (std::size_t n = 0; n < y.size(); ++n)
+          y[n] = std::fmod(static_cast<double>(n) + 0.5, period) < period / 2 ? 0.25f : -0.25f;
+      },
+      naiveBelow, naiveAbove);
   std::printf(
       "Aliases of the %d level-screen pitches (%d to %d Hz), relative to the fundamental:\n",
       795 - 216 + 1, static_cast<int>(std::lround(static_cast<double>(pitClockHz) / 795)),
       static_cast<int>(std::lround(static_cast<double>(pitClockHz) / 216)));
-  std::printf("  worst below 20 kHz:           %6.1f dB (at %.0f Hz, pitch %.0f Hz)\n", below.db,
-              below.hz, static_cast<double>(pitClockHz) / below.divisor);
-  std::printf("  worst from 20 kHz to Nyquist: %6.1f dB (at %.0f Hz, pitch %.0f Hz)\n", above.db,
-              above.hz, static_cast<double>(pitClockHz) / above.divisor);
+  const auto line = [](const char* what, const Worst& w, const Worst& naive) {
+    std::printf(
+        "  %s %6.1f dB (at %.0f Hz, pitch %.0f Hz); reference, naive square wave: %6.1f dB\n", what,
+        w.db, w.hz, static_cast<double>(pitClockHz) / w.divisor, naive.db);
+  };
+  line("worst below 20 kHz:          ", below, naiveBelow);
+  line("worst from 20 kHz to Nyquist:", above, naiveAbove);
   return 0;
 }

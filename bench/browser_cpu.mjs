@@ -1,5 +1,7 @@
 // CPU of the whole headless Chromium (every process of it) while the game's page waits, against
-// a blank page in the same run.
+// a blank page in the same run, and for the beeping level screen against its reference: a page
+// with the same audio (a context with the same sample rate and latency hint, a worklet writing
+// a square wave) and one blinking cell on a canvas of the same size (a phase of 16 frames at 70 Hz, as the game's).
 //   node browser_cpu.mjs BUILD_WEB_DIR [SECONDS]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -47,6 +49,31 @@ async function measure(browser, what) {
 }
 
 fs.writeFileSync(path.join(root, 'blank.html'), '<!doctype html><title>blank</title>');
+fs.writeFileSync(path.join(root, 'reference-worklet.js'), `
+class Square extends AudioWorkletProcessor {
+  constructor() { super(); this.n = 0; }
+  process(inputs, outputs) {
+    for (const c of outputs[0]) for (let i = 0; i < c.length; ++i) c[i] = ((this.n + i) / 24) & 1 ? 0.25 : -0.25;
+    this.n += outputs[0][0].length;
+    return true;
+  }
+}
+registerProcessor('square', Square);`);
+fs.writeFileSync(path.join(root, 'reference.html'), `<!doctype html><title>reference</title>
+<style>html, body { margin: 0; height: 100%; background: #000; } body { display: flex; align-items: center; justify-content: center; }
+canvas { display: block; width: min(100vw, calc((100vh - 3em) * 4 / 3)); aspect-ratio: 4 / 3; image-rendering: pixelated; }</style>
+<canvas id="screen" width="720" height="400"></canvas>
+<script type="module">
+const canvas = document.getElementById('screen');
+const g = canvas.getContext('2d', { desynchronized: true });
+g.fillStyle = '#000'; g.fillRect(0, 0, 720, 400);
+let on = false;
+setInterval(() => { on = !on; g.fillStyle = on ? '#fff' : '#000'; g.fillRect(0, 160, 18, 16); }, 16000 / 70);
+const audio = new AudioContext({ sampleRate: 48000, latencyHint: 0.02 });
+await audio.audioWorklet.addModule('reference-worklet.js');
+new AudioWorkletNode(audio, 'square').connect(audio.destination);
+await audio.resume();
+</script>`);
 const { server, url } = await serve(root);
 const launched = performance.now();
 const browser = await launch();
@@ -59,6 +86,8 @@ try {
   // for some seconds, blank page or not): every figure is taken after it.
   await sleep(Math.max(0, startupMs - (performance.now() - launched)));
   results.blank = await measure(browser, 'a blank page');
+  await page.goto(url + 'reference.html');
+  results.reference = await measure(browser, 'reference: running audio, one blinking cell');
   await page.close();
 
   page = await browser.newPage();
@@ -78,8 +107,10 @@ try {
   for (const [name, value] of Object.entries(results)) {
     if (name !== 'blank') console.log(`${name.padEnd(12)} ${(value - results.blank).toFixed(1).padStart(5)} points above the blank page`);
   }
+  console.log(`level screen beeping / reference, same run: ${(results.level / results.reference).toFixed(2)} (target at most 1.1)`);
 } finally {
   await close(browser);
   server.close();
-  fs.rmSync(path.join(root, 'blank.html'), { force: true });
+  for (const f of ['blank.html', 'reference.html', 'reference-worklet.js'])
+    fs.rmSync(path.join(root, f), { force: true });
 }

@@ -6,8 +6,11 @@
 set -euo pipefail
 source_dir=$1 work=$2 seconds=${3:-10}
 export NODE_PATH=/usr/share/nodejs
+# The audio benchmarks' pipe sink (ZELTRAN_BENCH_PIPE) is read only while they run: the
+# browser's sound goes to the server's default sink.
+[ -z "${ZELTRAN_BENCH_PIPE:-}" ] || unset PULSE_SINK
 for tool in emcmake node npm /usr/bin/chromium; do
-  command -v "$tool" >/dev/null || { echo "browser_cpu: $tool is missing, skipped"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "browser_cpu: $tool is missing (make test-deps installs it)"; exit 1; }
 done
 mkdir -p "$work"
 # A page tree configured from another source (an older layout) is made anew.

@@ -194,6 +194,9 @@ int main() {
     c.send("q");
     finish(c);
   }
+  // The audio benchmarks' pipe sink is read only while they run: the sound here goes to the
+  // server's default sink.
+  if (getenv("ZELTRAN_BENCH_PIPE")) unsetenv("PULSE_SINK");
   const char* server = getenv("SDL_AUDIODRIVER");
   const std::string asked = server ? server : "";
   game(nullptr, "none");

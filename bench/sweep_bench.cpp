@@ -21,14 +21,17 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "audio_tap.h"
 #include "console/console.h"
 #include "console/game_clock.h"
 #include "console/tone_output.h"
 #include "host/sound/heard_runs.h"
 #include "host/host.h"
-#include "host/sound/speaker.h"
+#include "host/sound/speaker_probe.h"
 #include "../tests/support/soundings.h"
+#include "../tests/support/tone_reference.h"
 
 extern char** environ;
 
@@ -70,6 +73,45 @@ int dips(const std::vector<float>& y, const Sounding& s) {
   return n;
 }
 
+// The reference, under the same load before the game's speaker starts: a plain SDL client at
+// the game's buffer size (480 frames, the server's queue left as SDL asks for it) playing one
+// continuous square wave for a while. Its dips are the ones the device path itself makes.
+void SDLCALL plainSquare(void* userdata, Uint8* stream, int length) {
+  auto& n = *static_cast<std::int64_t*>(userdata);
+  auto* out = reinterpret_cast<float*>(stream);
+  for (int i = 0; i < length / static_cast<int>(sizeof(float)); ++i)
+    out[i] = (n++ / 24) % 2 ? 0.25f : -0.25f;
+}
+
+// The dips in seconds of the plain client's sound; -1 when it could not play.
+int plainClientDips(bench::AudioTap& tap, int seconds) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
+  std::int64_t n = 0;
+  SDL_AudioSpec want{};
+  want.freq = rate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 480;
+  want.callback = plainSquare;
+  want.userdata = &n;
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (id == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return -1;
+  }
+  const std::int64_t from = tap.size();
+  SDL_PauseAudioDevice(id, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  SDL_CloseAudioDevice(id);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::vector<float> all = tap.copy();
+  const std::vector<float> y(all.begin() + from, all.end());
+  int total = 0;
+  for (const Sounding& s : soundings(y)) total += dips(y, s);
+  return total + std::max(0, static_cast<int>(soundings(y).size()) - 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,16 +121,19 @@ int main(int argc, char** argv) {
     std::printf("sweep_bench: no tap for the audio device\n");
     return 1;
   }
+  const pid_t loadPid = load ? startLoad() : -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  constexpr int referenceSeconds = 20;
+  const int referenceDips = plainClientDips(tap, referenceSeconds);
   speaker::start();
   for (int i = 0; i < 500 && !speaker::deviceOpen(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!speaker::deviceOpen()) {
     std::printf("sweep_bench: no audio device opened\n");
+    stopLoad(loadPid);
     tap.close();
     return 1;
   }
-  const pid_t loadPid = load ? startLoad() : -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   Console io;
   std::vector<double> lateness;  // ms after the moment each call could go on
@@ -137,9 +182,7 @@ int main(int argc, char** argv) {
     dipCount += dips(y, s);
     // Each sweep's own length, held-on steps included, once the stretches are one per sweep.
     const double expected =
-        static_cast<double>(found.size() == heardSteps.size() ? heardSteps[i]
-                                                              : tonesPerSweep * 66) *
-        2048.0 * rate / 1193182.0;
+        stepSamples(found.size() == heardSteps.size() ? heardSteps[i] : tonesPerSweep * 66, rate);
     if (std::abs(static_cast<double>(s.end - s.first) - expected) > 2.0) ++wrongLength;
   }
   breaks = std::max(0, static_cast<int>(found.size()) - sweeps) + dipCount;
@@ -172,5 +215,13 @@ int main(int argc, char** argv) {
       "new run"
       " of the player)\n",
       at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6, overStep);
+  std::printf(
+      "  reference, same run and load: a plain SDL client playing one tone for %d s: %d breaks and "
+      "dips\n",
+      referenceSeconds, referenceDips);
+  if (referenceDips < 0) {
+    std::printf("sweep_bench: the reference client could not play\n");
+    return 1;
+  }
   return 0;
 }

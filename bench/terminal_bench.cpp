@@ -27,7 +27,8 @@ void fillScreen(TextScreen& s, int variant) {
                                        static_cast<std::uint8_t>(1 + colour)};
     }
   s.damage.whole = true;
-  host::present(s);
+  host::present(s.frame, s.damage);
+  clearDamage(s);
 }
 
 // The child: a 40-column screen, then one command byte at a time from the terminal, each
@@ -90,13 +91,14 @@ struct Counts {
   std::vector<double> bytes;
 };
 
-void byteCounts(const char* term) {
+// Every run counts: false (and said) when one did not come back.
+bool byteCounts(const char* term) {
   bench::PtyChild child = bench::startInPty(80, 25, term, hostChild);
   std::string first;
   if (bench::awaitReport(child, &first) != 'R') {
     std::printf("%s: the child did not start\n", term);
     bench::finish(child);
-    return;
+    return false;
   }
   first += bench::drain(child.master, 20);
   std::printf("\n%s, 40-column screen centred in 80x25\n", term);
@@ -115,6 +117,7 @@ void byteCounts(const char* term) {
       {'r', "whole repaint (as after a resize)", 20},
   };
   // clang-format on
+  bool ok = true;
   for (const Case& c : cases) {
     std::vector<double> sizes;
     for (int i = 0; i < c.runs; ++i) {
@@ -125,6 +128,10 @@ void byteCounts(const char* term) {
       out += bench::drain(child.master, 10);
       sizes.push_back(static_cast<double>(out.size()));
     }
+    if (static_cast<int>(sizes.size()) < c.runs) {
+      std::printf("  %s: the child answered %zu of %d runs\n", c.what, sizes.size(), c.runs);
+      ok = false;
+    }
     if (sizes.empty()) continue;
     std::printf("  %-46s bytes: min %4.0f  median %6.1f  max %4.0f  (%zu runs)\n", c.what,
                 bench::percentile(sizes, 0), bench::median(sizes), bench::percentile(sizes, 1),
@@ -133,13 +140,15 @@ void byteCounts(const char* term) {
   const char quit = 'q';
   if (write(child.master, &quit, 1) == 1) bench::drain(child.master, 50);
   bench::finish(child, 0);
+  return ok;
 }
 
 // From the fork of a program on a new terminal to the first output that contains marker.
-void firstFrame(const std::string& path, const char* marker, int runs) {
+// Every run counts: false (and said) when one saw no frame.
+bool firstFrame(const std::string& path, const char* marker, int runs) {
   if (access(path.c_str(), X_OK) != 0) {
     std::printf("  %s: not built\n", path.c_str());
-    return;
+    return false;
   }
   std::vector<double> millis;
   for (int i = 0; i < runs; ++i) {
@@ -160,13 +169,15 @@ void firstFrame(const std::string& path, const char* marker, int runs) {
     bench::finish(child);
     if (seen) millis.push_back(static_cast<double>(end - start) / 1e6);
   }
-  if (millis.empty()) {
-    std::printf("  %s: no frame seen\n", path.c_str());
-    return;
-  }
-  std::printf("  %-40s ms: min %6.2f  median %6.2f  max %6.2f  (%zu runs)\n",
+  std::printf("  %-40s ms: min %6.2f  median %6.2f  max %6.2f  (%zu of %d runs)\n",
               path.substr(path.rfind('/') + 1).c_str(), bench::percentile(millis, 0),
-              bench::median(millis), bench::percentile(millis, 1), millis.size());
+              bench::median(millis), bench::percentile(millis, 1), millis.size(), runs);
+  if (static_cast<int>(millis.size()) < runs) {
+    std::printf("  %s: no frame within 5 s in %d runs\n", path.c_str(),
+                runs - static_cast<int>(millis.size()));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -175,13 +186,18 @@ int main() {
   std::printf(
       "Terminal output of the real host (target: at most 48 bytes for a one-cell change with a "
       "colour change)\n");
-  byteCounts("xterm-256color");
-  byteCounts("tmux-256color");
-  byteCounts("xterm");
+  bool counted = byteCounts("xterm-256color");
+  counted = byteCounts("tmux-256color") && counted;
+  counted = byteCounts("xterm") && counted;
 
   const std::string dir = bench::ownDirectory();
-  std::printf("\nStart to first drawn frame, xterm-256color (target: within 50 ms)\n");
-  firstFrame(dir + "/../zeltran", "\x1b[48;5;16m", 20);
-  firstFrame(dir + "/../tests/key_echo", "KEY ECHO", 20);
-  return 0;
+  std::printf(
+      "\nStart to first drawn frame, xterm-256color (target: within 50 ms; reference, same run: a"
+      " plain curses program)\n");
+  bool ok = counted;
+  ok = firstFrame(dir + "/curses_reference", "CURSES REFERENCE READY", 20) && ok;
+  ok = firstFrame(dir + "/../zeltran", "\x1b[48;5;16m", 20) && ok;
+  ok = firstFrame(dir + "/../tests/key_echo", "KEY ECHO", 20) && ok;
+  if (!ok) std::printf("terminal_bench: a run failed (said above)\n");
+  return ok ? 0 : 1;
 }

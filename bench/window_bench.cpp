@@ -4,6 +4,11 @@
 // from a key going down (sent through XTEST) to the changed pixels in the window, read back
 // with XGetImage. The game runs with SDL's dummy audio driver unless SDL_AUDIODRIVER says
 // otherwise.
+//
+// Beside the game, in the same run: an SDL program with a window waiting for events, and one
+// feeding silence to an audio device at the game's buffer size (the costs the game cannot go
+// below while it waits with a window and a sounding speaker). Every run of a measurement
+// counts; one that cannot be taken fails the benchmark, saying why.
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -19,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,16 +191,77 @@ std::int64_t cpuNanos(pid_t pid, bool mainThread = false) {
   return (std::stoll(fields[11]) + std::stoll(fields[12])) * 1000000000LL / ticks;
 }
 
+// Context switches, voluntary and not, of each thread of a process now living, by thread id.
+std::map<long, long long> switches(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  std::map<long, long long> total;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return total;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream f(dir + "/" + e->d_name + "/status");
+    std::string line;
+    while (std::getline(f, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total[std::atol(e->d_name)] += std::stoll(line.substr(line.find(':') + 1));
+    }
+  }
+  closedir(d);
+  return total;
+}
+
 struct Share {
-  double process = 0, mainThread = 0;
+  double process = 0, mainThread = 0, wakeups = 0;  // % of a core, % of a core, per second
 };
 
 Share cpuShare(pid_t pid, int ms) {
   const std::int64_t c0 = cpuNanos(pid), m0 = cpuNanos(pid, true), t0 = nowNanos();
+  const std::map<long, long long> s0 = switches(pid);
   sleepMs(ms);
   const std::int64_t c1 = cpuNanos(pid), m1 = cpuNanos(pid, true), t1 = nowNanos();
+  // The wakeups of the threads that lived through the whole window (a thread that came or went
+  // meanwhile, such as the audio device's, is left out: /proc keeps no count of the dead).
+  long long woke = 0;
+  for (const auto& [tid, n] : switches(pid))
+    if (const auto before = s0.find(tid); before != s0.end()) woke += n - before->second;
   const double wall = static_cast<double>(t1 - t0);
-  return {100.0 * static_cast<double>(c1 - c0) / wall, 100.0 * static_cast<double>(m1 - m0) / wall};
+  return {100.0 * static_cast<double>(c1 - c0) / wall, 100.0 * static_cast<double>(m1 - m0) / wall,
+          static_cast<double>(woke) * 1e9 / wall};
+}
+
+// The audio reference, a child of the benchmark: SDL's audio device fed silence (480 frames,
+// mono float at 48 kHz, as the game asks for). The window's is sdlWait below.
+void SDLCALL silence(void*, Uint8* stream, int length) {
+  std::memset(stream, 0, static_cast<std::size_t>(length));
+}
+
+[[noreturn]] void referenceSilence() {
+  setenv("SDL_AUDIODRIVER", getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "dummy", 1);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) _exit(1);
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 480;
+  want.callback = silence;
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (id == 0) _exit(1);
+  SDL_PauseAudioDevice(id, 0);
+  for (;;) pause();
+}
+
+Share referenceShare(void (*body)(), int ms) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) body();
+  sleepMs(1000);  // past its start-up
+  const Share s = cpuShare(pid, ms);
+  int status = 0;
+  const bool died = waitpid(pid, &status, WNOHANG) == pid;
+  endGame(pid);
+  return died ? Share{-1, -1, -1} : s;
 }
 
 void key(Display* d, KeySym sym) {
@@ -229,16 +297,19 @@ int sdlWait() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--sdl-wait") == 0) return sdlWait();
+  // The audio benchmarks' pipe sink is read only while they run: the sound here goes to the
+  // server's default sink.
+  if (getenv("ZELTRAN_BENCH_PIPE")) unsetenv("PULSE_SINK");
   const std::string game = gamePath();
   if (access(game.c_str(), X_OK) != 0) {
     std::printf("window_bench: %s: not built\n", game.c_str());
-    return 0;
+    return 1;
   }
   std::string display;
   const pid_t xvfb = startXvfb(display);
   if (xvfb < 0) {
     std::printf("window_bench: Xvfb did not start (apt-get install xvfb)\n");
-    return 0;
+    return 1;
   }
   setenv("DISPLAY", display.c_str(), 1);
   Display* d = XOpenDisplay(display.c_str());
@@ -252,30 +323,51 @@ int main(int argc, char** argv) {
   }
   std::printf("\nwindow (Xvfb %s, 1280x1024, no window manager)\n", display.c_str());
 
-  // Start to the first frame: the window is shown with it.
+  // Start to the first frame: the window is shown with it, and its first frame has text.
+  constexpr int startRuns = 5;
   std::vector<double> starts;
-  for (int run = 0; run < 5; ++run) {
+  bool failed = false;
+  for (int run = 0; run < startRuns; ++run) {
+    // The window of the run before gone first, so that it is not taken for this one's.
+    for (int i = 0; i < 500 && findWindow(d, "ZELTRAN"); ++i) sleepMs(10);
+    if (findWindow(d, "ZELTRAN")) {
+      std::printf("  run %d: the window of the run before is still there after 5 s\n", run + 1);
+      failed = true;
+      break;
+    }
     const std::int64_t t0 = nowNanos();
     const pid_t pid = startGame(game);
     Window w = 0;
+    bool mapped = false, drawn = false;
     std::vector<std::uint8_t> rgba;
-    while (nowNanos() - t0 < 10'000'000'000LL) {
+    while (!drawn && nowNanos() - t0 < 10'000'000'000LL) {
       if (!w) w = findWindow(d, "ZELTRAN");
       if (w) {
         XSync(d, False);
         const Geometry g = geometry(d, w);
         if (g.width > 0 && grab(d, w, 0, 0, g.width, g.height, rgba)) {
-          starts.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
-          break;
+          mapped = true;
+          drawn = anyLit(rgba);
         }
       }
-      sleepMs(1);
+      if (!drawn) sleepMs(1);
     }
-    endGame(pid);
-    for (int i = 0; i < 500 && findWindow(d, "ZELTRAN"); ++i) sleepMs(10);  // the window gone
+    if (drawn) starts.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+    int status = 0;
+    const bool exited = waitpid(pid, &status, WNOHANG) == pid;
+    if (!exited) endGame(pid);
+    if (!drawn) {
+      std::printf("  run %d: %s\n", run + 1,
+                  exited   ? "the game ended before its window showed text"
+                  : !w     ? "no window within 10 s"
+                  : mapped ? "the window showed no text within 10 s"
+                           : "the window was not shown within 10 s");
+      failed = true;
+    }
   }
-  std::printf("  start to the first frame in the window: median %.1f ms, max %.1f ms (%zu runs)\n",
-              percentile(starts, 0.5), percentile(starts, 1.0), starts.size());
+  std::printf(
+      "  start to the first frame in the window: median %.1f ms, max %.1f ms (%zu of %d runs)\n",
+      percentile(starts, 0.5), percentile(starts, 1.0), starts.size(), startRuns);
 
   // CPU while waiting: the level selection screen, then a game's key loop.
   const pid_t pid = startGame(game);
@@ -294,6 +386,7 @@ int main(int argc, char** argv) {
   sleepMs(500);
   const Share levelCpu = cpuShare(pid, 10000);
   const Share levelX = cpuShare(xvfb, 3000);
+  const Share refSilence = referenceShare(referenceSilence, 10000);
   // The same at 720x540 (the first size of earlier versions), for figures at one size.
   const Geometry first = geometry(d, w);
   XResizeWindow(d, w, 720, 540);
@@ -313,20 +406,20 @@ int main(int argc, char** argv) {
   sleepMs(500);
   const Share keyLoopCpu = cpuShare(pid, 10000);
   std::printf(
-      "  CPU waiting on the level selection screen: game's thread %.2f %%, whole process %.2f %% "
-      "of a core"
-      " (X server %.2f %%)\n",
-      levelCpu.mainThread, levelCpu.process, levelX.process);
+      "  waiting on the level selection screen: game's thread %.2f %%, whole process %.2f %% of a "
+      "core, %.0f wakeups/s (X server %.2f %%)\n",
+      levelCpu.mainThread, levelCpu.process, levelCpu.wakeups, levelX.process);
   std::printf(
       "  the same in a 720x540 window (first size %dx%d): game's thread %.2f %%, whole process "
       "%.2f %%\n",
       first.width, first.height, levelSmall.mainThread, levelSmall.process);
   std::printf(
-      "  CPU in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core\n",
-      keyLoopCpu.mainThread, keyLoopCpu.process);
+      "  in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core, %.0f "
+      "wakeups/s\n",
+      keyLoopCpu.mainThread, keyLoopCpu.process, keyLoopCpu.wakeups);
 
   // The reference, in the same run: the minimal SDL program waiting for events.
-  double referenceCpu = -1;
+  Share referenceWait{-1, -1, -1};
   {
     const pid_t ref = fork();
     if (ref == 0) {
@@ -343,12 +436,18 @@ int main(int argc, char** argv) {
     }
     if (rw) {
       sleepMs(500);
-      referenceCpu = cpuShare(ref, 10000).process;
+      referenceWait = cpuShare(ref, 10000);
     }
     endGame(ref);
   }
-  std::printf("  a minimal SDL program waiting for events (same run): %.2f %% of a core\n",
-              referenceCpu);
+  std::printf(
+      "  references, same run: a minimal SDL program waiting for events %.2f %% of a core, %.0f "
+      "wakeups/s; SDL audio fed silence at the game's buffer size %.2f %%, %.0f wakeups/s\n",
+      referenceWait.process, referenceWait.wakeups, refSilence.process, refSilence.wakeups);
+  if (referenceWait.process < 0 || refSilence.process < 0) {
+    std::printf("  a reference program did not start\n");
+    failed = true;
+  }
 
   // A key going down to the changed pixels: a digit into the guess line and Backspace out
   // again, watching the cell of the first digit (row 25, column 9).
@@ -369,6 +468,10 @@ int main(int argc, char** argv) {
         }
       }
       if (seen) latencies.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+      if (!seen) {
+        std::printf("  key %d: the pixels did not change within 2 s\n", 2 * run + (typed ? 1 : 2));
+        failed = true;
+      }
       sleepMs(150);
     }
   }
@@ -381,5 +484,6 @@ int main(int argc, char** argv) {
   XCloseDisplay(d);
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
-  return 0;
+  if (failed) std::printf("window_bench: a run failed (said above)\n");
+  return failed ? 1 : 0;
 }

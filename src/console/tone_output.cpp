@@ -135,7 +135,7 @@ void playTone(Console& io, std::int16_t frequency, float duration) {
   q.steps = steps;
   q.divisor = divisor;
   t.queue[static_cast<std::size_t>(t.count++)] = q;
-  host::toneQueued(t.runStart, q.beginStep, q.steps, frequency, q.divisor);
+  host::toneQueued(t.runStart, q.beginStep, q.steps, q.divisor);
 }
 
 void silenceTones(ToneOutput& t) {

@@ -51,10 +51,9 @@ void present(const ScreenFrame& frame, const ScreenDamage& damage);
 
 // The speaker. Tones are placed on a timeline of player steps (2048 / 1,193,182 s) counted
 // from runStart (a monotonicNanos() value); a run's tones follow each other without a gap.
-// frequency is what the game asked for, divisor what the PC timer would be given (the pitch
-// heard is 1,193,182 / divisor Hz).
+// divisor is what the PC timer is given: the pitch heard is 1,193,182 / divisor Hz.
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
-                std::int16_t frequency, std::uint16_t divisor);
+                std::uint16_t divisor);
 // Cuts off whatever sounds and drops what is queued.
 void toneSilence();
 

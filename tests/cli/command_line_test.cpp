@@ -61,8 +61,9 @@ TEST(CommandLine, ParsesOptionsInOrder) {
       EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
       EXPECT_EQ(line.error.find('\n'), std::string::npos);
       // A word that is no option is not reported as an unknown option.
-      if (std::string(c.errorPart).starts_with("unexpected"))
+      if (std::string(c.errorPart).starts_with("unexpected")) {
         EXPECT_EQ(line.error.find("unknown option"), std::string::npos) << line.error;
+      }
     } else {
       EXPECT_EQ(line.frontEnd, c.frontEnd);
       EXPECT_EQ(line.mute, c.mute);

@@ -2,7 +2,8 @@
 """An 8-bit terminal in front of a program: runs the program on a pseudo-terminal of its own,
 passes keys from its standard input to it and its output to its standard output (the terminal
 that shows it, e.g. a tmux pane), and answers cursor position requests itself as a terminal
-that does not decode UTF-8 would: every byte of text one cell. All the program wrote is kept
+that does not decode UTF-8 would: every byte of text one cell (and the version and device
+attribute queries not at all). All the program wrote is kept
 in a log file.
 
 Usage: eight_bit_terminal.py [--silent] [--type-ahead=TEXT] LOG PROGRAM [ARG...]
@@ -19,6 +20,9 @@ import termios
 import tty
 
 REQUEST = b"\x1b[6n"
+# Queries of what the terminal is (version, device attributes): this terminal knows none, and
+# keeps them from the one that shows it, which would answer them.
+UNKNOWN = (b"\x1b[>0q", b"\x1b[>c")
 
 
 def column_after(text):
@@ -79,6 +83,8 @@ def main():
                         break
                     log.write(out)
                     log.flush()
+                    for query in UNKNOWN:
+                        out = out.replace(query, b"")
                     while REQUEST in out:
                         before, out = out.split(REQUEST, 1)
                         os.write(sys.stdout.fileno(), before)

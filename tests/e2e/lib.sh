@@ -233,12 +233,12 @@ zt_stop_shell() { zt kill-session -t "$ZT_PANE" 2>/dev/null || true; }
 # rows are the game's.
 ZT_PLAYER="python3 $(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/player.py"
 
-# The rung on which a lamp column (9: left, 33: right) shows lit (ZT_LIT, the sun unless
+# The rung on which a lamp column (9: left, 33: right) shows lit (ZT_LIT, the star unless
 # set), or "none" (no lit rung, or several). ZT_ROW_SHIFT moves every row up (1: a 24-row
 # terminal, which leaves out the screen's first row).
 lit_rung() {
   local lamps
-  lamps=$(zt_capture | $ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-☼}")
+  lamps=$(zt_capture | $ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-✹}")
   if [ "$1" = 9 ]; then echo "${lamps% *}"; else echo "${lamps#* }"; fi
 }
 
@@ -269,7 +269,7 @@ win_two_digit_game() {
       return
     fi
     # The lamps and the last guess, from the same picture.
-    result=$($ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-☼}" <<<"$ZT_SCREEN")
+    result=$($ZT_PLAYER lamps --row-shift "${ZT_ROW_SHIFT:-0}" --lit "${ZT_LIT:-✹}" <<<"$ZT_SCREEN")
     case "$result" in *none*) zt_fail "lamps unreadable after $guess: $result" ;; esac
     last=$(sed -n "$((24 - ${ZT_ROW_SHIFT:-0}))p" <<<"$ZT_SCREEN")
     [ "${last:0:$((9 + ${#guess}))}" = " LAST: [$guess]" ] || zt_fail "after $guess the last guess's row reads '$last'"

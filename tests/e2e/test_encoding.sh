@@ -6,13 +6,9 @@
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/eight_bit_lib.sh"
 
-# An 8-bit xterm in colour under LANG=C: a whole game won by reading the lamps (the lit lamp
-# is the line-drawing diamond), a game given up, the exit.
-ZT_READ_ACS=1
-ZT_LIT=◆
-zt_start_shell 40 25
-zt_launch xterm LANG=C $EIGHT_BIT "$LOG" "$ZT_GAME"
-zt_wait_for '^SKILL' "the level selection screen"
+# An 8-bit xterm in colour under LANG=C: a whole game won by reading the lamps, a game given
+# up, the exit.
+start_eight_bit xterm "the level selection screen"
 zt_expect_at 1 1 "                ZELTRAN"
 zt_expect_at 21 9 "·────────── 0 ──────────·"
 zt_expect_at 5 9 "·────────── 8 ──────────·"

@@ -19,7 +19,7 @@ zt_pass "no answer under LANG=C: the 8-bit screen"
 zt_type clear
 zt_launch xterm LANG=C.UTF-8 $EIGHT_BIT --silent "$LOG" "$ZT_KEY_ECHO"
 zt_expect_echo_frame "no answer, LANG=C.UTF-8"
-zt_expect_at 3 1 "GLYPHS ☼─█·"
+zt_expect_at 3 1 "GLYPHS ✹─█·"
 zt_keys q
 zt_expect_restored 0 "no answer, LANG=C.UTF-8"
 zt_pass "no answer under a UTF-8 locale: UTF-8 glyphs"

@@ -3,13 +3,9 @@
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/eight_bit_lib.sh"
 
-ZT_READ_ACS=1
-ZT_LIT=◆
 # A monochrome 8-bit terminal (vt100): active rungs bold, inactive ones not, the marker
 # blinking, the lamps readable.
-zt_start_shell 40 25
-zt_launch vt100 LANG=C $EIGHT_BIT "$LOG" "$ZT_GAME"
-zt_wait_for '^SKILL' "vt100: the level selection screen"
+start_eight_bit vt100 "vt100: the level selection screen"
 zt_wait_at 17 20 " 2 " "vt100: the level marker"
 zt_wait_at 17 20 "   " "vt100: the level marker blinking"
 zt_keys F5

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 # marker at row 25 column 40, the glyphs of codes 15, 196, 219 and 249.
 expect_frame() {
   zt_expect_echo_frame "$1"
-  zt_expect_at $((ZT_FRAME_ROW + 2)) "$ZT_FRAME_COLUMN" "GLYPHS ☼─█·"
+  zt_expect_at $((ZT_FRAME_ROW + 2)) "$ZT_FRAME_COLUMN" "GLYPHS ✹─█·"
   zt_expect_at $((ZT_FRAME_ROW + 4)) $((ZT_FRAME_COLUMN + 6)) "STEADY"
 }
 
@@ -56,26 +56,40 @@ zt-16color|a terminal with 16 colours,
 EOF
 tic -x -o "$ZT_TMP/terminfo" "$ZT_TMP/terminfo.src"
 
-# term | SGR before "KEY ECHO" (yellow) | before "RED" | before "BLUE"
+# The PC's colours: 24-bit where the terminal takes it (COLORTERM, or a direct-colour type),
+# the 16 standard colours where it has them, 8 with bold for bright; the whole terminal black
+# around the screen. tmux keeps each cell's colour as it was sent.
+# term | environment | SGR before "KEY ECHO" (yellow) | before "RED" | before "BLUE" | the black
+rgb() { printf '\\e[38;2;%sm' "$1"; }
 colour_cases=(
-  "tmux-256color|\e[38;5;227m\e[48;5;16m|\e[38;5;124m\e[48;5;16m|\e[38;5;19m"
-  "zt-16color|\e[93m\e[40m|\e[31m\e[40m|\e[34m"
-  "xterm|\e[1m\e[33m\e[40m|\e[31m\e[40m|\e[34m"
+  "tmux-256color||\e[93m|\e[31m|\e[34m|\e[40m"
+  "zt-16color||\e[93m|\e[31m|\e[34m|\e[40m"
+  "xterm||\e[1m\e[33m|\e[31m|\e[34m|\e[40m"
+  "tmux-256color|COLORTERM=truecolor|$(rgb 255\;255\;85)|$(rgb 170\;0\;0)|$(rgb 0\;0\;170)|\e[48;2;1;1;1m"
+  "xterm-256color|COLORTERM=24bit|$(rgb 255\;255\;85)|$(rgb 170\;0\;0)|$(rgb 0\;0\;170)|\e[48;2;1;1;1m"
 )
+for term in xterm-direct kitty-direct konsole-direct; do
+  colour_cases+=("$term||$(rgb 255\;255\;85)|$(rgb 170\;0\;0)|$(rgb 0\;0\;170)|\e[48;2;1;1;1m")
+done
 zt_start_shell 60 25
 for case in "${colour_cases[@]}"; do
-  IFS='|' read -r term yellow red blue <<< "$case"
+  IFS='|' read -r term environment yellow red blue black <<< "$case"
+  what="colours $term${environment:+ $environment}"
   zt_type "clear"
-  zt_launch "$term" TERMINFO="'$ZT_TMP/terminfo'" "$ZT_KEY_ECHO"
-  expect_frame "colours $term"
+  zt_launch "$term" $environment TERMINFO="'$ZT_TMP/terminfo'" "$ZT_KEY_ECHO"
+  expect_frame "$what"
   row=$(zt_origin_row)
   screen=$(zt capture-pane -p -e -t "$ZT_PANE" | sed -n "${row},$((row + 3))p")
   for expected in "$(printf "${yellow}KEY ECHO")" "$(printf "${red}RED")" "$(printf "${blue}BLUE")"; do
-    [[ "$screen" == *"$expected"* ]] || zt_fail "colours $term: no $(printf '%q' "$expected") in $(printf '%q' "$screen")"
+    [[ "$screen" == *"$expected"* ]] || zt_fail "$what: no $(printf '%q' "$expected") in $(printf '%q' "$screen")"
   done
+  # The pane's first cell, outside the 40 columns, is on the PC's black.
+  first=$(zt capture-pane -p -e -t "$ZT_PANE" | head -n 1)
+  [[ "${first%%[^$'\e'[0-9;:m]*}" == *"$(printf "$black")"* ]] ||
+    zt_fail "$what: the terminal around the screen not black: $(printf '%q' "$first")"
   zt_keys q
-  zt_expect_restored 0 "colours $term"
-  zt_pass "colours $term"
+  zt_expect_restored 0 "$what"
+  zt_pass "$what"
 done
 zt_stop_shell
 

@@ -1,6 +1,8 @@
-# A terminal of 24 rows, the size most emulators open at: the game shows rows 2 to 25 of its
-# screen and puts its name in the terminal's title; a whole game plays there; as soon as the
-# terminal has 25 rows the whole screen is back, also in the middle of a lamp sweep.
+# Terminals of fewer than 25 rows: the game leaves out the rows that no screen writes (23,
+# then 4, then 22), so that 24, 23 and 22 rows lose no cell, and then row 1, whose title word
+# goes into the terminal's title; fewer rows get the size notice, saying what to do. The
+# screen is read back cell for cell, the left-out rows put back as blank lines, and whole
+# games are won at 80x24, 80x23 and 40x22.
 source "$(dirname "$0")/lib.sh" "$1"
 
 resize() {
@@ -8,76 +10,115 @@ resize() {
   zt_wait_format '#{pane_width}x#{pane_height}' "${1}x$2"
 }
 
-# The key_echo frame at 80x24, in one picture: the screen's row 2 at the pane's top, its corner
-# on the pane's last row, its row 1 not shown.
-echo_frame_at_24_rows() {
-  local screen top bottom
-  screen=$(zt_capture)
-  top=$(sed -n 1p <<<"$screen")
-  bottom=$(sed -n 24p <<<"$screen")
-  [[ "$screen" != *'KEY ECHO'* ]] && [ "${top:20:4}" = "PID " ] && [ "${bottom:59:1}" = "#" ]
+# The rows left out at a height, in the order the game leaves them out.
+left_out() {
+  local missing=$((25 - $1)) out=(23 4 22)
+  ((missing > 0)) || return 0
+  echo "${out[@]:0:$((missing < 3 ? missing : 3))}"
+  ((missing == 4)) && echo 1
+  return 0
 }
 
-# The key_echo frame at 80x24: row 1 of the screen left out, the rest from the pane's top.
-zt_start_shell 80 24
+# The pane read as the game's 25-row screen: a blank line where each left-out row belongs.
+eval "$(declare -f zt_capture | sed '1s/zt_capture/zt_pane_capture/')"
+zt_capture() {
+  local height rows=() line r out=()
+  height=$(zt_pane_format '#{pane_height}')
+  [ "$height" -ge 25 ] && { zt_pane_capture; return; }
+  mapfile -t rows < <(zt_pane_capture)
+  local skip=" $(left_out "$height" | tr '\n' ' ') "
+  for ((r = 1; r <= 25; r++)); do
+    if [[ "$skip" == *" $r "* ]]; then
+      out+=("")
+    else
+      out+=("${rows[0]:-}")
+      rows=("${rows[@]:1}")
+    fi
+  done
+  printf '%s\n' "${out[@]}"
+}
+
+# The screen now, the blank rows trimmed, for comparing one size with another.
+screen_now() { zt_capture | sed 's/ *$//'; }
+
+# A game given up after one scored turn, on the replay menu: nothing blinks there.
+zt_start_shell 80 25
 zt set -g set-titles off
 zt_type 'printf "\033]2;SHELL TITLE\007"'
 zt_wait_format '#{pane_title}' "SHELL TITLE"
-zt_launch tmux-256color "$ZT_KEY_ECHO"
-zt_wait_for '^ *PID [0-9]+ *$' "the frame at 80x24"
-zt_expect_at 1 21 "PID "
-zt_expect_at 2 21 "GLYPHS ☼─█·"
-zt_expect_at 24 60 "#"
-[[ "$(zt_capture)" != *'KEY ECHO'* ]] || zt_fail "row 1 of the screen shown on 24 rows"
-zt_wait_format '#{pane_title}' "ZELTRAN"
-zt_pass "80x24: rows 2 to 25, the name in the title"
-
-resize 80 25
-zt_expect_echo_frame "grown to 80x25"
-resize 80 24
-# Judged in one picture: while the program draws its screen anew for the smaller pane, the
-# pane may show a frame half drawn, without row 1 and without its corner yet.
-wait_until zt_fail "the frame at 80x24 again, without row 1" echo_frame_at_24_rows
-zt_keys q
-zt_expect_restored 0 "80x24"
-zt_wait_format '#{pane_title}' "SHELL TITLE"
-zt_pass "80x24: the title given back at the end"
-zt_stop_shell
-
-# A whole game at 80x24: the game's 40 columns start at the pane's column 21, its rows one up.
-zt_start_shell 80 24
 zt_launch tmux-256color "$ZT_GAME"
 ZT_VIEW_COLUMN=21
-ZT_ROW_SHIFT=1
-zt_wait_for '^SKILL' "the level selection screen at 80x24"
-zt_expect_at 1 1 "      I AM PROGRAMMED TO BEAT YOU"
-zt_expect_at 20 9 "·────────── 0 ──────────·"
+zt_wait_for '^SKILL' "the level selection screen"
 zt_keys F5
-win_two_digit_game
-zt_pass "80x24: a game won in $guesses guesses"
-
-# The next game: a guess, and in its sweep the terminal grows to 25 rows.
-zt_keys F5
-zt_wait_for '^TURN: 1 *$' "the second game"
-zt_wait_for '^GUESS: \[  \]$' "the second game's guess line"
+zt_wait_for '^GUESS: \[  \]$' "the empty guess line"
 zt_keys 1 2 Enter
-zt_wait_at 20 9 "☼" "the sweep under way"
-zt resize-window -t "$ZT_PANE" -x 80 -y 25
-ZT_ROW_SHIFT=0
-zt_wait_at 1 1 "                ZELTRAN" "the whole screen in the sweep"
-zt_expect_at 2 1 "      I AM PROGRAMMED TO BEAT YOU"
-zt_expect_at 21 10 "────────── 0 ──────────"  # the board whole (its lamps may have gone out)
-zt_wait_for '^TURN: 2 *$|^AGAIN( |$)' "the end of the sweep"
-if ! zt_capture | grep -Eq '^AGAIN( |$)'; then
-  zt_expect_at 24 1 " LAST: [12]"
-  [ "$(lit_rung 9)" != none ] && [ "$(lit_rung 33)" != none ] || zt_fail "the lamps after the sweep"
-  zt_keys Escape
-fi
-zt_wait_for '^AGAIN( |$)' "the replay menu"
-zt_pass "grown to 25 rows in a sweep: the whole screen, the game going on"
+zt_wait_for '^TURN: 2 *$' "turn 2"
+zt_wait_for '^GUESS: \[  \]$' "turn 2's guess line"
+zt_keys Escape
+zt_wait_for '^LEVELS( |$)' "the replay menu"
+reference=$(screen_now)
+for r in 23 4 22; do
+  [ -z "$(sed -n "${r}p" <<< "$reference")" ] || zt_fail "row $r of the screen is not blank"
+done
+
+for size in "80 24" "80 23" "40 22" "80 21"; do
+  set -- $size
+  resize "$1" "$2"
+  ZT_VIEW_COLUMN=$((($1 - 40) / 2 + 1))
+  want=$reference
+  [ "$2" -ge 22 ] || want=$(sed '1s/.*//' <<< "$reference")  # row 1 is in the title
+  end=$((SECONDS + ZT_TIMEOUT))
+  until [ "$(screen_now)" = "$want" ]; do
+    [ "$SECONDS" -lt "$end" ] || {
+      diff <(echo "$want") <(echo "$(screen_now)") >&2 || true
+      zt_fail "${1}x$2: the screen differs from the one at 80x25"
+    }
+    sleep 0.05
+  done
+  if [ "$2" -ge 22 ]; then
+    zt_expect_at 1 1 "                ZELTRAN"
+  else
+    zt_wait_format '#{pane_title}' "ZELTRAN"
+  fi
+  zt_pass "${1}x$2: every cell of the screen shown, rows $(left_out "$2" | tr '\n' ' ')left out"
+done
+
+resize 80 25
+ZT_VIEW_COLUMN=21
+zt_wait_for '^ +ZELTRAN *$' "row 1 back at 80x25"
+zt_wait_format '#{pane_title}' "SHELL TITLE"
+zt_pass "80x25: row 1 back, the title given back"
+
+resize 71 20
+ZT_VIEW_COLUMN=1
+zt_wait_for 'ZELTRAN needs 40x25 - now 71x20' "the size notice at 71x20"
+zt_wait_for 'make the window taller or the font smaller' "what to do, at 71x20"
+zt_pass "71x20: the notice, saying what to do"
+resize 80 25
+ZT_VIEW_COLUMN=21
+zt_wait_for '^LEVELS( |$)' "the replay menu back at 80x25"
 zt_keys F1
 zt_wait_for '^SKILL' "the level selection screen"
 zt_keys Space
 ZT_VIEW_COLUMN=1
 zt_expect_restored 0 "the exit"
+zt_wait_format '#{pane_title}' "SHELL TITLE"
 zt_stop_shell
+
+# Whole games in short panes, the lamps read at their screen rows.
+for size in "80 24" "80 23" "40 22"; do
+  set -- $size
+  zt_start_shell "$1" "$2"
+  zt_launch tmux-256color "$ZT_GAME"
+  ZT_VIEW_COLUMN=$((($1 - 40) / 2 + 1))
+  zt_wait_for '^SKILL' "${1}x$2: the level selection screen"
+  zt_keys F5
+  win_two_digit_game
+  zt_pass "${1}x$2: a game won in $guesses guesses"
+  zt_keys F1
+  zt_wait_for '^SKILL' "${1}x$2: the level selection screen again"
+  zt_keys Space
+  ZT_VIEW_COLUMN=1
+  zt_expect_restored 0 "${1}x$2: the exit"
+  zt_stop_shell
+done

@@ -15,11 +15,11 @@ expect_centred() {
   return 0
 }
 
-zt_start_shell 80 23
+zt_start_shell 80 20
 zt_launch tmux-256color "$ZT_KEY_ECHO"
-zt_wait_for '^ *ZELTRAN needs 40x25 - now 80x23 *$' "the size notice"
+zt_wait_for '^ *ZELTRAN needs 40x25 - now 80x20 *$' "the size notice"
 [[ "$(zt_capture)" != *'KEY ECHO'* ]] || zt_fail "the screen is drawn in a terminal too small for it"
-zt_pass "notice at 80x23"
+zt_pass "notice at 80x20"
 
 # Keys typed meanwhile still reach the program, and show once the screen is back.
 zt_keys 7

@@ -13,7 +13,7 @@ expect_refusal() {
   local what=$1 pattern=$2
   shift 2
   local start=$SECONDS status=0
-  env ASAN_OPTIONS=detect_leaks=0 timeout "$ZW_TIMEOUT" "$@" "$ZW_GAME" --window \
+  env ASAN_OPTIONS=detect_leaks=0 timeout "$ZT_TIMEOUT" "$@" "$ZW_GAME" --window \
     </dev/null >"$ZW_TMP/out" 2>"$ZW_TMP/err" || status=$?
   [ "$status" = 1 ] || zw_fail "$what: status $status: $(cat "$ZW_TMP/err")"
   [ "$(wc -l <"$ZW_TMP/err")" = 1 ] || zw_fail "$what: not one line: $(cat "$ZW_TMP/err")"
@@ -38,7 +38,7 @@ exec 7>"$ZW_TMP/display"
 Xvfb -displayfd 7 -auth "$ZW_TMP/xauth" -screen 0 640x480x24 -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
 ZW_XVFB_PID=$!
 exec 7>&-
-end=$((SECONDS + ZW_TIMEOUT))
+end=$((SECONDS + ZT_TIMEOUT))
 until [ -s "$ZW_TMP/display" ]; do
   [ "$SECONDS" -lt "$end" ] || zw_fail "Xvfb did not start"
   sleep 0.05

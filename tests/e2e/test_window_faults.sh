@@ -21,7 +21,7 @@ start_bare() {
 
 # Waits for the game's status file (the game's end), fails past the hang guard.
 wait_status() {
-  local what=$1 end=$((SECONDS + ZW_TIMEOUT))
+  local what=$1 end=$((SECONDS + ZT_TIMEOUT))
   until [ -s "$ZW_TMP/status" ]; do
     [ "$SECONDS" -lt "$end" ] || zw_fail "$what: the game did not end"
     sleep 0.02
@@ -35,7 +35,7 @@ zw_start_x
 for delay in 0 0.002 0.005 0.01 0.015 0.02 0.03 0.05 0.08 0.12 0.2 0.3; do
   for sig in TERM INT; do
     start_bare
-    end=$((SECONDS + ZW_TIMEOUT))
+    end=$((SECONDS + ZT_TIMEOUT))
     until [ -s "$ZW_TMP/pid" ]; do
       [ "$SECONDS" -lt "$end" ] || zw_fail "the game did not start"
       sleep 0.001
@@ -54,7 +54,7 @@ zw_pass "SIGTERM and SIGINT at every moment of the start-up end the program by t
 zw_launch --window
 zw_wait_row 10 '^SKILL' "the level selection screen"
 xdotool windowsize "$ZW_WINDOW" 32767 32767
-end=$((SECONDS + ZW_TIMEOUT))
+end=$((SECONDS + ZT_TIMEOUT))
 while :; do
   eval "$(xdotool getwindowgeometry --shell "$ZW_WINDOW")"
   [ "$WIDTH" -le 7680 ] && [ "$HEIGHT" -le 4320 ] && break

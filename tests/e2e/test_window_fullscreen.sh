@@ -10,7 +10,7 @@ command -v openbox >/dev/null || zw_fail "openbox not found (apt-get install ope
 # Waits until the window has the size and its picture reads as the level selection screen,
 # whole and centred in it.
 expect_picture() {
-  local what=$1 width=$2 height=$3 end=$((SECONDS + ZW_TIMEOUT)) w h
+  local what=$1 width=$2 height=$3 end=$((SECONDS + ZT_TIMEOUT)) w h
   while :; do
     eval "$(xdotool getwindowgeometry --shell "$ZW_WINDOW" 2>/dev/null)" || true
     if [ "${WIDTH:-0}x${HEIGHT:-0}" = "${width}x$height" ] && zw_screen >"$ZW_TMP/screen" &&

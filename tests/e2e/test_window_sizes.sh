@@ -15,6 +15,7 @@ eval "$(xdotool getwindowgeometry --shell "$ZW_WINDOW")"
 xdotool windowmove "$ZW_WINDOW" 0 0
 
 zw_wait_row 10 '^SKILL {31}<F1>$' "the level selection screen"
+zw_wait_row 18 '^ {36}QUIT$' "the level selection screen's last line"
 expected=$ZW_TMP/expected
 sed -n '3,23p' "$ZW_TMP/screen" >"$expected"
 for n in 8 7 6 5 4 3 1 0; do
@@ -24,7 +25,7 @@ done
 for size in first 1000x750 1366x768 400x300 1920x1080; do
   if [ "$size" != first ]; then
     xdotool windowsize "$ZW_WINDOW" "${size%x*}" "${size#*x}"
-    end=$((SECONDS + ZW_TIMEOUT))
+    end=$((SECONDS + ZT_TIMEOUT))
     until zw_screen >"$ZW_TMP/screen" && grep -q " ${size%x*}x" "$ZW_TMP/reader.log" ||
       grep -q " $((${size#*x} * 4 / 3))x${size#*x}" "$ZW_TMP/reader.log"; do
       [ "$SECONDS" -lt "$end" ] || zw_fail "the picture at $size: $(cat "$ZW_TMP/reader.log")"

@@ -18,16 +18,13 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/sound/speaker.h"
+#include "host/sound/speaker_probe.h"
 #include "../support/soundings.h"
+#include "../support/tone_reference.h"
 
 namespace {
 
 constexpr int rate = 48000;
-
-std::int64_t stepNs(std::int64_t s) { return (s * 2048 * 1000000000 + 1193182 - 1) / 1193182; }
-double stepSamples(double steps) { return steps * 2048.0 * rate / 1193182.0; }
-double pitchOf(int divisor) { return 1193182.0 / divisor; }
 
 void sleepUntil(std::int64_t t) {
   const std::int64_t now = host::monotonicNanos();
@@ -84,16 +81,6 @@ struct DiskDevice {
   }
 };
 
-double measuredPitch(const std::vector<float>& y, double from, double to) {
-  std::vector<double> c;
-  for (auto i = static_cast<std::int64_t>(from) + 1; i < static_cast<std::int64_t>(to); ++i) {
-    const double a = y[static_cast<std::size_t>(i - 1)], b = y[static_cast<std::size_t>(i)];
-    if (a < 0.0 && b >= 0.0) c.push_back(static_cast<double>(i - 1) + a / (a - b));
-  }
-  if (c.size() < 3) return 0.0;
-  return rate * static_cast<double>(c.size() - 1) / (c.back() - c.front());
-}
-
 bool twoZerosInARow(const std::vector<float>& y, std::int64_t from, std::int64_t to) {
   for (std::int64_t i = from; i + 1 < to; ++i)
     if (y[static_cast<std::size_t>(i)] == 0.0f && y[static_cast<std::size_t>(i + 1)] == 0.0f)
@@ -117,7 +104,7 @@ TEST(DiskAudio, WithoutADeviceNothingWaits) {
   const std::int64_t began = host::monotonicNanos();
   speaker::start();
   for (int i = 0; i < 1000; ++i) {
-    host::toneQueued(began, 1 + 33 * i, 33, 1000, 1193);
+    host::toneQueued(began, 1 + 33 * i, 33, 1193);
     if (i % 100 == 0) host::toneSilence();
   }
   EXPECT_LT(host::monotonicNanos() - began, 5'000'000'000);  // a tone waited for: 56 s
@@ -143,18 +130,18 @@ TEST(DiskAudio, TonesReachTheDeviceWithTheirPitchesAndLengths) {
   const std::int64_t t0 = host::monotonicNanos() + 20'000'000;
   std::int64_t step = 1;
   for (const auto& tone : run1) {
-    host::toneQueued(t0, step, static_cast<std::uint16_t>(tone[0]), 0,
+    host::toneQueued(t0, step, static_cast<std::uint16_t>(tone[0]),
                      static_cast<std::uint16_t>(tone[1]));
     step += tone[0];
   }
   const std::int64_t run1End = t0 + stepNs(step);
   const std::int64_t t1 = run1End + 5'000'000 - stepNs(1);
-  host::toneQueued(t1, 1, 33, 1000, 1193);
+  host::toneQueued(t1, 1, 33, 1193);
   ASSERT_TRUE(await([&] { return disk.endedSoundings() == 1; })) << "the first run never ended";
-  host::toneQueued(host::monotonicNanos(), 1, 33, 500, 2386);
+  host::toneQueued(host::monotonicNanos(), 1, 33, 2386);
   ASSERT_TRUE(await([&] { return disk.endedSoundings() == 2; })) << "the second run never ended";
   const std::int64_t t3 = host::monotonicNanos();
-  host::toneQueued(t3, 1, 330, 440, 2711);
+  host::toneQueued(t3, 1, 330, 2711);
   ASSERT_TRUE(await([&] { return soundings(disk.samples()).size() == 3; }))
       << "the long tone never sounded";
   const std::int64_t heardAt = host::monotonicNanos();
@@ -221,8 +208,8 @@ TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
       << "the device never closed in the silence";
 
   const std::int64_t t0 = host::monotonicNanos();
-  host::toneQueued(t0, 1, 66, 2000, 596);
-  host::toneQueued(t0, 67, 33, 1000, 1193);
+  host::toneQueued(t0, 1, 66, 596);
+  host::toneQueued(t0, 67, 33, 1193);
   ASSERT_TRUE(await([] { return speaker::deviceAwake(); }))
       << "the device did not open for the tone";
   ASSERT_TRUE(await([] { return !speaker::deviceAwake(); }))

@@ -32,7 +32,7 @@ constexpr Label labels[] = {
     {4, 5, 1, "BLUE"},
     {5, 1, 31, "BLINK"},
     {5, 7, 7, "STEADY"},
-    {6, 1, 14, "LAMPS \x0f \xf9"},  // lit, unlit, in a rung's yellow
+    {6, 1, 14, "LAMPS \x0f \xf9 \xc4"},  // lit, unlit, a rung line, in a rung's yellow
     {25, 40, 7, "#"},                // the bottom right corner
 };
 // clang-format on

@@ -37,7 +37,7 @@ struct Game {
 std::vector<sim::ToneRecord> tonesOf(std::int16_t frequency, std::uint16_t steps) {
   std::vector<sim::ToneRecord> found;
   for (const auto& t : sim::host().tones)
-    if (t.frequency == frequency && t.steps == steps) found.push_back(t);
+    if (t.divisor == toneDivisor(frequency) && t.steps == steps) found.push_back(t);
   return found;
 }
 constexpr std::uint16_t reminderSteps = 66;
@@ -155,7 +155,6 @@ TEST(GuessEntry, RefusedKeys) {
       {"Alt+,", 2, "4", alt + ",", "4  "},
       {"Alt+digit", 2, "4", alt + "5", "4  "},
       {"Ctrl+Alt+letter", 2, "4", alt + "\x01", "4  "},
-      {"Alt+Esc", 2, "4", alt + alt, "4  ", true},
       {"Alt+[", 2, "4", alt + "[", "4  ", true},
       {"Alt+Enter as the eighth bit", 2, "4", "\x8d", "4  "},
       {"Alt+Enter by modifyOtherKeys", 2, "4", "\x1b[27;3;13~", "4  "},
@@ -186,7 +185,7 @@ TEST(GuessEntry, RefusedKeys) {
     EXPECT_EQ(rowBefore.substr(8, static_cast<std::size_t>(c.skill + 1)), c.guess);
     ASSERT_GE(sim::host().tones.size(), 1u);
     const sim::ToneRecord& refusal = sim::host().tones[0];
-    EXPECT_EQ(refusal.frequency, 100);
+    EXPECT_EQ(refusal.divisor, toneDivisor(100));
     EXPECT_EQ(refusal.steps, refusalSteps);
     EXPECT_GE(refusal.queuedAt, 1 * seconds);
     EXPECT_LT(refusal.queuedAt, 1 * seconds + (c.held ? escapeDelayNanos : 0) + 30 * ms);
@@ -238,9 +237,9 @@ TEST(GuessEntry, EscShowsTheAnswerAndErasesTheGuessLine) {
     EXPECT_TRUE(simtest::litRungs(9).empty() && simtest::litRungs(33).empty());
     const auto& tones = sim::host().tones;
     ASSERT_EQ(tones.size(), 2u);
-    EXPECT_EQ(tones[0].frequency, 300);
+    EXPECT_EQ(tones[0].divisor, toneDivisor(300));
     EXPECT_EQ(tones[0].steps, 165);
-    EXPECT_EQ(tones[1].frequency, 100);
+    EXPECT_EQ(tones[1].divisor, toneDivisor(100));
     EXPECT_EQ(tones[1].steps, 330);
     EXPECT_EQ(tones[1].queuedAt, tones[0].queuedAt) << "the second queues behind the first";
     EXPECT_GT(tones[1].start, tones[0].start);
@@ -257,5 +256,13 @@ TEST(GuessEntry, EscShowsTheAnswerAndErasesTheGuessLine) {
     EXPECT_EQ(simtest::litRung(9), 0);
     EXPECT_EQ(simtest::litRung(33), 0);
     EXPECT_EQ(game.g.turn, 2);
+  }
+  {
+    // Esc pressed twice, the second within the escape delay: the first gives up.
+    Game game(3);
+    sim::typeAt(500 * ms, "\x1b\x1b");
+    game.play();
+    EXPECT_EQ(sim::rowText(24, 1, 8), "ANSWER: ");
+    EXPECT_EQ(game.g.turn, 1);
   }
 }

@@ -90,3 +90,24 @@ TEST(HeardRuns, GapsAtEveryToneDoNotAddUp) {
     }
   }
 }
+
+// How far behind the clock the device renders: the whole join window until the game's thread
+// has shown how late it is; twice its latest lateness and a millisecond from then on, raised
+// at once by a later hand-over and lowered only after two quiet periods; never past the window.
+TEST(LateWakes, TheAllowanceFollowsTheLatestRecentHandOver) {
+  const std::int64_t t0 = 5'000'000'000, period = lateWakePeriodNanos, ms = 1'000'000;
+  LateWakes w;
+  noteHandOver(w, t0, t0 + ms);  // early: handed over before it is heard
+  EXPECT_EQ(joinAllowance(w, t0), toneJoinWindowNanos) << "cautious at first";
+  EXPECT_EQ(joinAllowance(w, t0 + period), minJoinAllowanceNanos) << "one period on time";
+
+  noteHandOver(w, t0 + period + 10 * ms, t0 + period + 7 * ms);  // 3 ms late
+  EXPECT_EQ(joinAllowance(w, t0 + period + 10 * ms), 7 * ms) << "raised at once";
+  EXPECT_EQ(joinAllowance(w, t0 + 2 * period + 10 * ms), 7 * ms) << "kept a period more";
+  EXPECT_EQ(joinAllowance(w, t0 + 3 * period + 20 * ms), minJoinAllowanceNanos)
+      << "two quiet periods";
+  EXPECT_EQ(joinAllowance(w, t0 + 9 * period), minJoinAllowanceNanos) << "a long silence";
+
+  noteHandOver(w, t0 + 9 * period + ms, t0 + 9 * period - 12 * ms);  // 13 ms late
+  EXPECT_EQ(joinAllowance(w, t0 + 9 * period + ms), toneJoinWindowNanos) << "never past it";
+}

@@ -42,13 +42,13 @@ const std::vector<Case> cases = {
     {"Enter is CR, Ctrl+J stays LF", "\r\n", {ch(13), ch(10)}},
     {"Backspace from DEL and BS", "\x7f\b", {ch(8), ch(8)}},
     {"Tab, Ctrl+A, Ctrl+C, Ctrl+Z", "\t\x01\x03\x1a", {ch(9), ch(1), ch(3), ch(26)}},
-    {"Ctrl+@ is the PC's Ctrl+2", std::string(1, '\0'), {ext(3)}},
+    {"Ctrl+Space (NUL) is Space, as on the PC", std::string(1, '\0'), {ch(' ')}},
     {"characters beyond ASCII: code page 437, or a refused key",
      "\xc3\xa9\xc3\xa4\xc3\xb1\xc2\xa3\xc3\xbc\xc3\x9f\xc2\xa7x\xe2\x82\xac\xf0\x9f\x98\x80y",
      {ch(130), ch(132), ch(164), ch(156), ch(129), ch(225), ch(21), ch('x'), unknown, unknown, ch('y')}},
     {"stray bytes are Alt, broken UTF-8 is dropped", "\xa9\xfe\xc3x\xe2\x82" + C + "A",
      {ext(129), ext(41), ext(46), ch('x'), ext(72)}},
-    {"overlong forms and surrogates are no UTF-8", "\xe0\x80\xed\xa0", {ext(41), ext(57), ext(50), ext(57)}},
+    {"overlong forms and surrogates are no UTF-8", "\xe0\x80\xed\xa0", {ext(41), ch(' '), ext(50), ch(' ')}},
 
     // F1 with each modifier.
     {"F1 xterm, tmux, screen", S + "P", {fn(1, 59)}},
@@ -107,10 +107,12 @@ const std::vector<Case> cases = {
     {"Alt+digits", E + "1" + E + "9" + E + "0" + E + "!", {ext(120), ext(128), ext(129), ext(120)}},
     {"Alt+- and Alt+=", E + "-" + E + "=" + E + "_" + T + E + "+", {ext(130), ext(131), ext(130), ext(131)}},
     {"Alt+Backspace, Alt+Enter", E + "\x7f" + E + "\b" + E + "\r", {ext(14), ext(14), ext(28)}},
-    {"Alt+Esc", E + E + T + E + E + "x", {ext(1), ext(1), ch('x')}},
+    {"Esc Esc is two Esc keys, within the delay or not", E + E + T + E + E + "x" + E + E + T,
+     {ch(27), ch(27), ch(27), ext(45), ch(27), ch(27)}},
     {"Alt+punctuation", E + "]" + T + E + ";" + E + "'" + E + "`" + E + "\\" + E + "," + E + "." + E + "/",
      {ext(27), ext(39), ext(40), ext(41), ext(43), ext(51), ext(52), ext(53)}},
-    {"Alt+Space: no PC code, a key the game refuses", E + " ", {ext(57)}},
+    {"Alt+Space and Ctrl+Alt+Space are Space, as on the PC", E + " " + E + std::string(1, '\0'),
+     {ch(' '), ch(' ')}},
     {"ESC Tab: the Linux console's Shift+Tab", E + "\t", {ext(15)}},
     {"Ctrl+Alt+letter", E + "\x01" + E + "\x11" + E + "\x1a", {ext(30), ext(16), ext(44)}},
     {"Ctrl+Alt+C is still Ctrl+C", E + "\x03", {ch(3)}},
@@ -129,7 +131,9 @@ const std::vector<Case> cases = {
      {ext(28), ch(10), ext(130), ext(15), ch(1), unknown, ch(130)}},
     {"CSI c;m u", C + "13;3u" + C + "127;3u" + C + "32;3u" + C + "97;5u" + C + "233u" + C + "9;3u" +
          C + "97:65;2u" + C + "27u" + C + "57399u",
-     {ext(28), ext(14), ext(57), ch(1), ch(130), ext(165), ch('A'), ch(27), nothing}},
+     {ext(28), ext(14), ch(' '), ch(1), ch(130), ext(165), ch('A'), ch(27), nothing}},
+    {"Space with Alt, Ctrl or both by CSI u", C + "32;3u" + C + "32;5u" + C + "32;7u" + C + "32u",
+     {ch(' '), ch(' '), ch(' '), ch(' ')}},
 
     // Keys that the PC has no code for: one key that gives nothing, each.
     {"unknown CSI and SS3", C + "99~" + C + "1;5X" + S + "z" + "x", {nothing, nothing, nothing, ch('x')}},

@@ -139,7 +139,7 @@ TEST_F(LevelScreen, WaitsWithOneRandomToneAPassSeededOnEveryVisit) {
     RandomSource expected;
     seedRandom(expected, static_cast<double>(clockValueAt(visit)));
     for (std::size_t i = 0; i < tones.size(); ++i) {
-      EXPECT_EQ(tones[i].frequency, waitingTonePitch(randomUnit(expected))) << i;
+      EXPECT_EQ(tones[i].divisor, toneDivisor(waitingTonePitch(randomUnit(expected)))) << i;
       EXPECT_EQ(tones[i].steps, 66) << i;
       if (i > 0) {
         EXPECT_NEAR(static_cast<double>(tones[i].start - tones[i - 1].start), exactStepsNanos(66),
@@ -155,14 +155,18 @@ TEST_F(LevelScreen, WaitsWithOneRandomToneAPassSeededOnEveryVisit) {
 TEST_F(LevelScreen, TonePitchesStayBetween1500And5499) {
   EXPECT_EQ(waitingTonePitch(0.0f), 1500);
   EXPECT_EQ(waitingTonePitch(std::nextafter(1.0f, 0.0f)), 5499);  // 5500 if rounded to float
+  for (float r = 0.0f; r < 1.0f; r += 1.0f / 4096) {
+    EXPECT_GE(waitingTonePitch(r), 1500) << r;
+    EXPECT_LE(waitingTonePitch(r), 5499) << r;
+  }
   at(sim::clockTime(14, 0, 0));
   sim::typeAt(120 * sim::seconds, simkeys::space);
   EXPECT_EQ(run(), FlowStep::Exit);
   const auto& tones = sim::host().tones;
   EXPECT_GT(tones.size(), 1000u);
   for (const auto& t : tones) {
-    EXPECT_GE(t.frequency, 1500);
-    EXPECT_LE(t.frequency, 5499);
+    EXPECT_LE(t.divisor, toneDivisor(1500));
+    EXPECT_GE(t.divisor, toneDivisor(5499));
     EXPECT_EQ(t.steps, 66);
   }
 }
@@ -212,4 +216,16 @@ TEST_F(LevelScreen, SpaceReadInThePassOfF5StillQuits) {
   sim::typeAt(1 * sim::seconds, simkeys::f5 + simkeys::space);
   EXPECT_EQ(run(), FlowStep::Exit);
   EXPECT_NE(g.startRequested, 0);  // F5 was handled in that pass, before the key read
+}
+
+TEST_F(LevelScreen, SpaceWithAltOrCtrlQuitsInEveryFormATerminalSends) {
+  for (const char* space : {"\x1b ", "\x1b[32;3u", "\x1b[32;5u", "\x1b[32;7u"}) {
+    SCOPED_TRACE(space + 1);
+    at(sim::clockTime(10, 0, 0));
+    sim::typeAt(1 * sim::seconds, space);
+    EXPECT_EQ(run(), FlowStep::Exit);
+  }
+  at(sim::clockTime(10, 0, 0));
+  sim::typeAt(1 * sim::seconds, std::string(1, '\0'));  // Ctrl+Space
+  EXPECT_EQ(run(), FlowStep::Exit);
 }

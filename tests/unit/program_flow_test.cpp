@@ -107,7 +107,7 @@ TEST_F(WholeRun, F5TypedDuringTheTitleIsDroppedByTheLevelScreen) {
   const auto& tones = sim::host().tones;
   EXPECT_EQ(tones.front().queuedAt, tickStart(tickAt(start + 1 * sim::seconds) + 14) - start);
   EXPECT_GE(tones.back().queuedAt, 6 * sim::seconds);
-  for (const auto& t : tones) EXPECT_GE(t.frequency, 1500);  // level screen beeps only
+  for (const auto& t : tones) EXPECT_LE(t.divisor, toneDivisor(1500));  // level screen beeps only
   EXPECT_EQ(gameScreens, 0);
 }
 
@@ -123,7 +123,7 @@ TEST_F(WholeRun, FortyKeysTypedDuringTheTitleAreAllReadInOrderByTheLevelScreen) 
   // One key read in each pass of the level screen, after its tone: the Space in the 40th.
   const auto& tones = sim::host().tones;
   EXPECT_EQ(tones.size(), 40u);
-  for (const auto& t : tones) EXPECT_GE(t.frequency, 1500);
+  for (const auto& t : tones) EXPECT_LE(t.divisor, toneDivisor(1500));
   EXPECT_EQ(gameScreens, 0);
   expectPlainScreen(7);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "../support/tone_reference.h"  // the times of the speaker's steps
+
 // The two counts of a guess against a code: exact places, and the sum over the digits of the
 // smaller number of occurrences.
 inline std::pair<int, int> referenceScore(const std::string& code, const std::string& guess) {
@@ -21,12 +23,3 @@ inline std::pair<int, int> referenceScore(const std::string& code, const std::st
   for (std::size_t d = 0; d < 10; ++d) common += std::min(inCode[d], inGuess[d]);
   return {exact, common};
 }
-
-// The speaker's steps last 2048 periods of the PC timer's 1,193,182 Hz clock.
-// The first nanosecond of step s, counted from the player's start.
-constexpr std::int64_t stepNs(std::int64_t s) {
-  return (s * 2048 * 1000000000 + 1193182 - 1) / 1193182;
-}
-
-// The exact length of n steps in nanoseconds.
-constexpr double exactStepsNanos(double n) { return n * 2048.0 * 1e9 / 1193182.0; }

@@ -77,7 +77,6 @@ TEST_F(Speaker, FrequenciesGiveTheTimerDivisor) {
     playTone(io, c.frequency, 1.0f);
     ASSERT_EQ(tones().size(), 1u);
     EXPECT_EQ(tones()[0].divisor, c.divisor);
-    EXPECT_EQ(tones()[0].frequency, c.frequency);
   }
 }
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host/sound/tone_render.h"
+#include "../support/tone_reference.h"
 
 namespace {
 
 constexpr int rate = 48000;
 constexpr int buffer = 480;  // what the device asks for at a time
 
-double pitchOf(std::uint16_t divisor) { return 1193182.0 / divisor; }
 double periodOf(std::uint16_t divisor) { return rate / pitchOf(divisor); }
 
 struct Tone {
@@ -68,24 +68,6 @@ std::int64_t zeroPairAt(const std::vector<float>& y, std::int64_t from, std::int
     if (y[static_cast<std::size_t>(i)] == 0.0f && y[static_cast<std::size_t>(i + 1)] == 0.0f)
       return i;
   return -1;
-}
-
-// Rising zero crossings between two sample positions, interpolated to a fraction of a sample.
-std::vector<double> risingCrossings(const std::vector<float>& y, std::int64_t from,
-                                    std::int64_t to) {
-  std::vector<double> c;
-  for (std::int64_t i = std::max<std::int64_t>(from, 1); i < to; ++i) {
-    const double a = y[static_cast<std::size_t>(i - 1)], b = y[static_cast<std::size_t>(i)];
-    if (a < 0.0 && b >= 0.0) c.push_back(static_cast<double>(i - 1) + a / (a - b));
-  }
-  return c;
-}
-
-// The pitch between two positions, from the mean spacing of the rising crossings.
-double measuredPitch(const std::vector<float>& y, std::int64_t from, std::int64_t to) {
-  const std::vector<double> c = risingCrossings(y, from, to);
-  if (c.size() < 3) return 0.0;
-  return rate * static_cast<double>(c.size() - 1) / (c.back() - c.front());
 }
 
 // The magnitude at a frequency of a 4-term Blackman-Harris windowed stretch (Goertzel).

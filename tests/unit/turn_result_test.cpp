@@ -115,7 +115,7 @@ TEST(TurnResult, SweepsOneRungPerToneWithRisingThenFallingPitch) {
     ASSERT_EQ(tones.size(), 18u);
     for (std::size_t k = 0; k < 18; ++k) {
       const int rung = k < 9 ? static_cast<int>(k) : static_cast<int>(17 - k);
-      EXPECT_EQ(tones[k].frequency, 50 * rung + 50) << k;
+      EXPECT_EQ(tones[k].divisor, toneDivisor(static_cast<std::int16_t>(50 * rung + 50))) << k;
       EXPECT_EQ(tones[k].steps, 66) << k;
       if (k > 0) {
         EXPECT_NEAR(tones[k].start - tones[k - 1].start, sweepToneNanos, 1)
@@ -164,7 +164,7 @@ TEST(TurnResult, WinBlinksTheTopRungAndBeepsThirtyOneTimes) {
   const auto& tones = sim::host().tones;
   ASSERT_EQ(tones.size(), 18u + 31u);
   for (std::size_t k = 18; k < tones.size(); ++k) {
-    EXPECT_EQ(tones[k].frequency, 3000);
+    EXPECT_EQ(tones[k].divisor, toneDivisor(3000));
     EXPECT_EQ(tones[k].steps, 33);
     if (k > 18) {
       // Each beep is followed by a wait of two ticks (rarely three) from the tick it began

@@ -47,10 +47,10 @@ void expectWon(const Outcome& o) {
   ASSERT_EQ(tones.size(), sweeps + 31);
   for (std::size_t k = 0; k < sweeps; ++k) {
     const int rung_k = static_cast<int>(k % 18 < 9 ? k % 18 : 17 - k % 18);
-    ASSERT_EQ(tones[k].frequency, 50 * rung_k + 50) << k;
+    ASSERT_EQ(tones[k].divisor, toneDivisor(static_cast<std::int16_t>(50 * rung_k + 50))) << k;
   }
   for (std::size_t k = sweeps; k < tones.size(); ++k) {
-    EXPECT_EQ(tones[k].frequency, 3000);
+    EXPECT_EQ(tones[k].divisor, toneDivisor(3000));
     EXPECT_EQ(tones[k].steps, 33);
   }
 }

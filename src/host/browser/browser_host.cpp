@@ -150,7 +150,7 @@ void present(const ScreenFrame& screen, const ScreenDamage& damage) {
   if (!damage.clean()) sendText(screen);
 }
 
-void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
+void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                 std::uint16_t divisor) {
   const std::int64_t start = runStart + stepOffsetNanos(beginStep);
   soundUntil = std::max(soundUntil, runStart + stepOffsetNanos(beginStep + steps));

@@ -91,13 +91,13 @@ PcKey altKey(std::uint8_t c) {
     if (at != std::string_view::npos) return ext(static_cast<std::uint8_t>(r.firstScan + at));
   }
   switch (c) {
-    case ' ': return ext(57);   // the PC has no code for Alt+Space: a key the game refuses
+    case ' ':
+    case 0: return PcKey{' '};  // Alt+Space and Ctrl+Alt+Space: the PC gives Space
     case '\r': return ext(28);  // Alt+Enter
     case 8:
     case 127: return ext(14);   // Alt+Backspace
     case esc: return ext(1);    // Alt+Esc
     case '\t': return ext(15);  // ESC Tab: the Linux console's Shift+Tab (Alt+Tab alike)
-    case 0: return ext(57);     // Ctrl+Alt+Space
     case 28: return ext(43);    // Ctrl+Alt+backslash
     case 29: return ext(27);    // Ctrl+Alt+]
     case 30: return ext(125);   // Ctrl+Alt+6
@@ -125,8 +125,8 @@ PcKey characterKey(int c, int mods) {
   if (mods & ctrlMod) {
     if (letter) return PcKey{static_cast<std::uint8_t>(c & 0x1F)};
     switch (c) {
+      case ' ': return PcKey{' '};  // Ctrl+Space: the PC gives Space
       case '@':
-      case ' ':
       case '2': return ext(3);
       case '[':
       case esc: return PcKey{esc};
@@ -372,8 +372,9 @@ Step parseEscape(const std::uint8_t* s, int n, bool timedOut, int mods) {
   }
   if (b == esc) {
     // ESC before a key's sequence means Alt (rxvt sends Alt+F1 as ESC ESC [ 1 1 ~);
-    // otherwise ESC ESC is Alt+Esc.
-    if (n == 2) return timedOut ? keyStep(2, altKey(esc)) : needMore;
+    // otherwise the first ESC is the Esc key, and the second begins what follows: Esc
+    // pressed twice within the escape delay is two Esc keys.
+    if (n == 2) return timedOut ? keyStep(1, escKey) : needMore;
     if (s[2] == '[' || s[2] == 'O') {
       const Step inner = parseEscape(s + 1, n - 1, timedOut, altMod);
       if (inner.used == 0) return inner;
@@ -381,7 +382,7 @@ Step parseEscape(const std::uint8_t* s, int n, bool timedOut, int mods) {
       outer.used = inner.used + 1;
       return outer;
     }
-    return keyStep(2, altKey(esc));
+    return keyStep(1, escKey);
   }
   if (b >= 0x80) {  // Alt with a character beyond ASCII: a key the PC has no code for
     const Step inner = parseEighthBit(s + 1, n - 1, timedOut);
@@ -429,7 +430,7 @@ Step parse(const std::uint8_t* s, int n, bool timedOut) {
   const std::uint8_t b = s[0];
   if (b == esc) return parseEscape(s, n, timedOut, 0);
   if (b >= 0x80) return parseEighthBit(s, n, timedOut);
-  if (b == 0) return keyStep(1, ext(3));  // Ctrl+@, which the PC reports like Ctrl+2
+  if (b == 0) return keyStep(1, PcKey{' '});  // Ctrl+Space (Ctrl+@ alike): the PC gives Space
   if (b == 127) return keyStep(1, PcKey{8});
   return keyStep(1, PcKey{b});
 }

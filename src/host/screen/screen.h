@@ -15,6 +15,10 @@ struct ScreenCell {
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
 
+// The rows that no screen of the game ever writes (tests/unit/screen_rows_test.cpp holds the
+// game to it), in the order in which a display of fewer than 25 rows leaves them out.
+inline constexpr int rowsNeverWritten[] = {23, 4, 22};
+
 // The cells of a screen, [row][column], both from 1.
 using ScreenCells = std::array<std::array<ScreenCell, maxColumns + 1>, screenRows + 1>;
 

@@ -94,10 +94,9 @@ void present(const ScreenFrame& frame, const ScreenDamage& damage) {
 }
 
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
-                std::int16_t frequency, std::uint16_t divisor) {
+                std::uint16_t divisor) {
   sim::ToneRecord r;
   r.start = runStart + stepOffsetNanos(beginStep);
-  r.frequency = frequency;
   r.divisor = divisor;
   r.steps = steps;
   r.queuedAt = sim::instance.now;

@@ -24,9 +24,8 @@ constexpr std::int64_t clockTime(int h, int m, double s) {
 }
 
 struct ToneRecord {
-  std::int64_t start = 0;  // virtual monotonic time at which the tone begins
-  std::int16_t frequency = 0;
-  std::uint16_t divisor = 0;
+  std::int64_t start = 0;     // virtual monotonic time at which the tone begins
+  std::uint16_t divisor = 0;  // what the PC timer is given (the game's frequency, divided into it)
   std::uint16_t steps = 0;
   std::int64_t queuedAt = 0;  // when playTone queued it
   // As the listener hears it (heard_runs.h): end to end with the tone before, and from when.

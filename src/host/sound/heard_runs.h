@@ -47,3 +47,24 @@ HeardTone hearTone(HeardRuns& heard, std::int64_t start, std::uint16_t steps,
 
 // The speaker was cut off: the next tone begins a run of its own.
 inline void hearSilence(HeardRuns& heard) { heard.open = false; }
+
+// How late the game's thread has been lately in handing over a tone that joins the one before:
+// the audio device renders that much (with a margin) behind the clock, no more, so that a run's
+// first tone is heard as soon as the machine allows. It starts at the whole join window, and
+// a late hand-over raises it at once; it falls back only after two periods without one.
+inline constexpr std::int64_t lateWakePeriodNanos = 2'000'000'000;
+inline constexpr std::int64_t minJoinAllowanceNanos = 1'000'000;
+
+struct LateWakes {
+  std::int64_t periodStart = 0;  // monotonic ns at which the current period began (0: none yet)
+  std::int64_t latest = 0;       // the latest hand-over in the current period, ns after its tone
+  std::int64_t latestBefore = toneJoinWindowNanos;  // and in the period before
+};
+
+// A joining tone (the first one handed over for it: a held-on stretch, or the tone itself) that
+// was to be heard from `heardStart` was handed over at `now`.
+void noteHandOver(LateWakes& w, std::int64_t now, std::int64_t heardStart);
+
+// How far behind the clock a run must be rendered for the tones that join it to be known in
+// time: twice the latest recent lateness and a millisecond, within the join window.
+std::int64_t joinAllowance(LateWakes& w, std::int64_t now);

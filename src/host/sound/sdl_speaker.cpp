@@ -1,13 +1,18 @@
-// The speaker through SDL2's audio subsystem.
+// The speaker through SDL2's audio subsystem: the last stage of the pipeline (sound.h).
 //
 // A thread of its own opens the device, keeps it and closes it, so that a slow audio server
 // never holds up the screen and the game never waits for sound. The game's thread hands each
 // tone over through a small lock-free ring, already placed as the listener is to hear it
 // (heard_runs.h: end to end with the tone before, or a run of its own at a moment of the
-// clock); the device's callback takes them and renders the schedule a fixed lead behind real
-// time. The lead covers the join window, one buffer, a fade and the synthesis' look-ahead, so
-// that a tone joining the one before is always known before that one's end is rendered. Only a
-// run's start is placed by the clock; the tones of a run are laid end to end in samples.
+// clock); the device's callback takes them and renders the schedule a lead behind real time.
+// The lead covers how late the game's thread has lately been in handing a joining tone over
+// (LateWakes, at most the join window), one buffer, a fade and the synthesis' look-ahead, so
+// that a tone joining the one before is known before that one's end is rendered. Only a run's
+// start is placed by the clock; the tones of a run are laid end to end in samples.
+//
+// The device's thread runs at the priority SDL can get for it (real time where the system
+// allows), so that it is on time under load with a small queue at a sound server: the queue
+// only has to ride over that thread's own lateness, the lead over the game's.
 //
 // After a quarter of a second in which nothing sounded the device is closed, so that no
 // thread of the sound system wakes while the game is silent; the next tone opens it again (in
@@ -16,8 +21,8 @@
 // pace, silent.
 //
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
-// that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The threads block every signal, so
-// that signals go to the game's thread as before.
+// that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The
+// threads block every signal but the fatal ones, so that signals go to the game's thread.
 //
 // Nor does anything reach the player's home: PulseAudio's client library (SDL's driver for
 // it, or ALSA's plugin) keeps its runtime directory in ~/.config/pulse when XDG_RUNTIME_DIR is
@@ -29,6 +34,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -47,18 +53,16 @@
 #include <string>
 #include <thread>
 
-#include "host/sound/heard_runs.h"
-#include "host/host.h"
-#include "host/sound/speaker.h"
 #include "host/native/process_end.h"
-#include "host/sound/tone_render.h"
+#include "host/sound/sound.h"
+#include "host/sound/speaker_probe.h"
 
 namespace {
 
 constexpr int wantedRate = 48000;
 constexpr int wantedFrames = 480;  // 10 ms
 constexpr std::int64_t nanosPerSecond = 1000000000;
-constexpr std::int64_t leadMarginNanos = 2'000'000;  // for a callback that comes a little late
+constexpr std::int64_t leadMarginNanos = 1'000'000;  // for callbacks that come in a burst
 // Silence after which the device closes: longer than any silence inside the game's patterns of
 // sound (53 ms between the beeps of a win), so that none of them reopens it.
 constexpr std::int64_t idleCloseNanos = 250'000'000;
@@ -115,14 +119,18 @@ struct Device {
   std::atomic<std::int64_t> lastBusy{0};  // when the callback last found anything to play
   std::atomic<std::uint64_t> callbacks{0};
   EventRing events;
-  HeardRuns heard;  // the game's thread's
+  HeardRuns heard;      // the game's thread's
+  LateWakes lateWakes;  // the game's thread's
+  // How far behind the clock the callback renders for the game's late hand-overs (LateWakes).
+  std::atomic<std::int64_t> joinAllowance{toneJoinWindowNanos};
 
   // The callback's own.
   ToneRenderer renderer;
   int rate = wantedRate;
   int bufferFrames = wantedFrames;
-  std::int64_t leadNanos = 0;
+  std::int64_t fixedLeadNanos = 0;  // the lead but for the join allowance
   bool fadeDone = false;
+  bool priorityAsked = false;
   std::int64_t bufferNanos = 0;
   bool settled = false;              // the stream has come to its own pace since it opened
   std::int64_t firstCallbackAt = 0;  // until then
@@ -153,15 +161,28 @@ std::int64_t sampleAt(const Device& d, std::int64_t base, std::int64_t baseTime,
   return base + static_cast<std::int64_t>(samples);
 }
 
+// The device's thread, at its first callback: real-time scheduling where the system grants it
+// (SDL itself asks only for the highest nice level, or for real time through RealtimeKit), so
+// that no busy core delays it. Its children go back to normal scheduling.
+void raisePriority(Device& d) {
+  if (d.priorityAsked) return;
+  d.priorityAsked = true;
+  sched_param p{};
+  p.sched_priority = std::min(10, sched_get_priority_max(SCHED_FIFO));
+  sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p);  // refused: stays as it is
+}
+
 void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   Device& d = *static_cast<Device*>(userdata);
+  raisePriority(d);
   ToneRenderer& r = d.renderer;
   float* out = reinterpret_cast<float*>(stream);
   const int frames = length / static_cast<int>(sizeof(float));
   const std::int64_t now = host::monotonicNanos();
   // This buffer's first sample stands for the moment one lead ago.
   const std::int64_t base = r.synth.outPosition;
-  const std::int64_t baseTime = now - d.leadNanos;
+  const std::int64_t baseTime =
+      now - d.fixedLeadNanos - d.joinAllowance.load(std::memory_order_relaxed);
 
   // A freshly opened stream is first filled in a burst (a sound server takes its whole queue
   // at once), which runs the samples ahead of the clock. A run placed by the clock before that
@@ -236,9 +257,10 @@ SDL_AudioDeviceID openDevice(Device& d) {
   d.lastCallbackAt = 0;
   const std::int64_t lookaheadNanos =
       static_cast<std::int64_t>(toneLookahead) * nanosPerSecond / d.rate;
-  d.leadNanos = toneJoinWindowNanos + d.bufferNanos +
-                static_cast<std::int64_t>(toneFadeSeconds * 1e9) + lookaheadNanos + leadMarginNanos;
+  d.fixedLeadNanos = d.bufferNanos + static_cast<std::int64_t>(toneFadeSeconds * 1e9) +
+                     lookaheadNanos + leadMarginNanos;
   d.fadeDone = false;
+  d.priorityAsked = false;
   d.quiet.store(true, std::memory_order_release);
   d.lastBusy.store(host::monotonicNanos(), std::memory_order_release);
   d.closing.store(false, std::memory_order_release);
@@ -464,11 +486,10 @@ void start() {
   // the user has not asked for a level.
   setenv("PIPEWIRE_DEBUG", "0", 0);
   // A sound server (PulseAudio, or PipeWire's server for its clients) keeps only one buffer
-  // of ours queued unless told otherwise: on a busy machine the device thread is then too
-  // often late to refill it, and the sound drops out. 40 ms queued rides over that (100 sweeps
-  // with every core busy: about 1700 dropouts at 10 ms, 1 or 2 at 30 ms, none at 40 ms). Not if
-  // the user has chosen a latency.
-  setenv("PULSE_LATENCY_MSEC", "40", 0);
+  // of ours queued unless told otherwise; two of them ride over the device thread's wakes at
+  // its raised priority. (At normal priority, with every core busy, it took 40 ms to stop the
+  // dropouts.) Not if the user has chosen a latency.
+  setenv("PULSE_LATENCY_MSEC", "10", 0);
   keepSoundClientOutOfHome();
   auto d = std::make_shared<Device>();
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
@@ -518,11 +539,15 @@ bool deviceAwake() { return current && current->awake.load(std::memory_order_acq
 
 namespace host {
 
-void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps, std::int16_t,
+void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                 std::uint16_t divisor) {
   Device* d = readyDevice();
   if (!d) return;
+  const std::int64_t now = monotonicNanos();
   const HeardTone heard = hearTone(d->heard, runStart + stepOffsetNanos(beginStep), steps, divisor);
+  if (heard.follows)
+    noteHandOver(d->lateWakes, now, heard.start - stepOffsetNanos(heard.holdSteps));
+  d->joinAllowance.store(joinAllowance(d->lateWakes, now), std::memory_order_relaxed);
   if (heard.holdSteps > 0) {
     // The tone before, held on: the same pitch following it, so its wave goes on unbroken.
     ToneEvent hold;

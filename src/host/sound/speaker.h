@@ -1,5 +1,5 @@
 #pragma once
-// The audio device of the real host.
+// The audio device of the native host: SDL's audio on a thread of its own (sdl_speaker.cpp).
 namespace speaker {
 
 // Opens the device in the background, so that the first frame of the screen is not delayed.
@@ -8,14 +8,5 @@ void start();
 
 // Silences and closes the device.
 void stop();
-
-// For tests and measurements.
-
-// A device was found and opened: tones handed over now are heard.
-bool deviceOpen();
-
-// The device is open and fed. After a quarter second in which nothing sounded it is closed (no
-// thread of the sound system wakes meanwhile) and opened again for the next tone.
-bool deviceAwake();
 
 }  // namespace speaker

@@ -140,37 +140,38 @@ void emitEdge(ToneSynth& s, std::int64_t at, float delta) {
   s.busyUntil = std::max(s.busyUntil, i + toneKernelHalf);
 }
 
+bool running(const ToneSynth& s) { return s.state != SynthState::Idle; }
+bool inSegment(const ToneSynth& s) { return running(s) && s.state != SynthState::Silent; }
+bool audible(const ToneSynth& s, std::uint16_t divisor) { return divisor >= s.minAudibleDivisor; }
+
+// The run's next tone becomes the current one; what follows it is not settled yet.
 void loadTone(ToneSynth& s, const ScheduledTone& t) {
   s.divisor = t.divisor;
-  s.audible = t.divisor >= s.minAudibleDivisor;
   s.toneEndHalfClocks += static_cast<std::int64_t>(t.steps) * halfClocksPerStep;
   s.toneEnd = runPosition(s, s.toneEndHalfClocks);
-  s.endDecided = false;
-  s.fading = false;
+  if (inSegment(s)) s.state = SynthState::Sounding;
 }
 
 void startSegment(ToneSynth& s, std::int64_t at, std::int64_t atHalfClocks) {
   emitEdge(s, at, toneAmplitude);
   s.level = toneAmplitude;
   s.nextEdge = runPosition(s, atHalfClocks + s.divisor, &s.nextEdgeRemainder);
-  s.inSegment = true;
+  s.state = SynthState::Sounding;
   s.segmentStart = ceilDiv(at, phases);
-  s.fading = false;
 }
 
 void endSegment(ToneSynth& s, std::int64_t at) {
   if (s.level != 0.0f) emitEdge(s, at, -s.level);
   s.level = 0.0f;
-  s.inSegment = false;
-  s.fading = false;
+  s.state = SynthState::Silent;
 }
 
 void beginRun(ToneSynth& s, std::int64_t sample, const ScheduledTone& t) {
-  s.running = true;
+  s.state = SynthState::Silent;
   s.runOrigin = sample * phases;
   s.toneEndHalfClocks = 0;
   loadTone(s, t);
-  if (s.audible) startSegment(s, s.runOrigin, 0);
+  if (audible(s, s.divisor)) startSegment(s, s.runOrigin, 0);
 }
 
 // The current tone has reached its end: the next one of the run follows, or the run ends.
@@ -178,15 +179,16 @@ void toneBoundary(ToneRenderer& r) {
   ToneSynth& s = r.synth;
   const std::int64_t at = s.toneEnd;
   if (continuationWaiting(r.schedule)) {
-    const bool wasSounding = s.inSegment;
+    const bool wasSounding = inSegment(s);
     const std::int64_t atHalfClocks = s.toneEndHalfClocks;
     loadTone(s, takeTone(r.schedule));
-    if (wasSounding && !s.audible) endSegment(s, at);
-    if (!wasSounding && s.audible) startSegment(s, at, atHalfClocks);
+    const bool nowAudible = audible(s, s.divisor);
+    if (wasSounding && !nowAudible) endSegment(s, at);
+    if (!wasSounding && nowAudible) startSegment(s, at, atHalfClocks);
     return;
   }
   endSegment(s, at);
-  s.running = false;
+  s.state = SynthState::Idle;
   s.nextRunFrom = ceilDiv(at, phases);
   closeRun(r.schedule);
 }
@@ -195,31 +197,32 @@ void toneBoundary(ToneRenderer& r) {
 // sounding tone of the same run goes on at full level; anything else fades out to the end.
 void decideEnd(ToneRenderer& r, std::int64_t n) {
   ToneSynth& s = r.synth;
-  if (!s.running || !s.inSegment || s.endDecided) return;
+  if (s.state != SynthState::Sounding) return;
   const std::int64_t end = ceilDiv(s.toneEnd, phases);
   if (end - n > s.fadeFrames) return;
-  s.endDecided = true;
   if (continuationWaiting(r.schedule)) {
-    if (nextTone(r.schedule).divisor >= s.minAudibleDivisor) return;
+    if (audible(s, nextTone(r.schedule).divisor)) {
+      s.state = SynthState::Continuing;
+      return;
+    }
   } else {
     closeRun(r.schedule);  // too late to follow this tone end to end
   }
-  s.fading = true;
+  s.state = SynthState::FadingOut;
   s.fadeEnd = end;
 }
 
 // A cut has come at sample n: whatever sounds fades out from there.
 void applyCut(ToneSynth& s, std::int64_t n) {
-  if (!s.running) return;
-  if (!s.inSegment) {
-    s.running = false;
+  if (!running(s)) return;
+  if (!inSegment(s)) {
+    s.state = SynthState::Idle;
     s.nextRunFrom = n;
     return;
   }
   const std::int64_t end = n + s.fadeFrames;
-  s.endDecided = true;
-  if (s.fading && s.fadeEnd <= end) return;  // already fading out, sooner
-  s.fading = true;
+  if (s.state == SynthState::FadingOut && s.fadeEnd <= end) return;  // already, sooner
+  s.state = SynthState::FadingOut;
   s.fadeEnd = end;
   s.toneEnd = end * phases;  // the wave goes on at its pitch while it fades
 }
@@ -230,11 +233,11 @@ float ramp(const ToneSynth& s, std::int64_t k) {
 }
 
 float gainAt(const ToneSynth& s, std::int64_t n) {
-  if (!s.inSegment) return 0.0f;
+  if (!inSegment(s)) return 0.0f;
   float g = 1.0f;
   const std::int64_t in = n - s.segmentStart;
   if (in < s.fadeFrames) g = ramp(s, in + 1);
-  if (s.fading) {
+  if (s.state == SynthState::FadingOut) {
     const std::int64_t left = s.fadeEnd - n;
     if (left <= s.fadeFrames) g = std::min(g, ramp(s, left));
   }
@@ -249,13 +252,13 @@ void synthesize(ToneRenderer& r, std::int64_t n) {
   if (takeDueCut(q, n)) applyCut(s, n);
   const std::int64_t limit = n * phases;
   for (;;) {
-    if (!s.running) {
+    if (!running(s)) {
       if (!tonesWaiting(q)) break;
       if (std::max(nextTone(q).startSample, s.nextRunFrom) > n) break;
       beginRun(s, n, takeTone(q));
       continue;
     }
-    const std::int64_t edge = s.inSegment ? s.nextEdge : never;
+    const std::int64_t edge = inSegment(s) ? s.nextEdge : never;
     if (edge < s.toneEnd) {
       if (edge > limit) break;
       emitEdge(s, edge, -2.0f * s.level);
@@ -279,15 +282,15 @@ std::int64_t nextChange(const ToneRenderer& r, std::int64_t n) {
   const ToneSynth& s = r.synth;
   const ToneSchedule& q = r.schedule;
   std::int64_t e = q.cutPending ? q.cutSample : never;
-  if (!s.running) {
+  if (!running(s)) {
     if (tonesWaiting(q)) e = std::min(e, std::max(nextTone(q).startSample, s.nextRunFrom));
     return e;
   }
-  e = std::min(e, ceilDiv(s.inSegment ? std::min(s.toneEnd, s.nextEdge) : s.toneEnd, phases));
-  if (s.inSegment) {
+  e = std::min(e, ceilDiv(inSegment(s) ? std::min(s.toneEnd, s.nextEdge) : s.toneEnd, phases));
+  if (inSegment(s)) {
     if (n + 1 - s.segmentStart < s.fadeFrames) return n + 1;  // fading in
-    if (!s.endDecided) e = std::min(e, ceilDiv(s.toneEnd, phases) - s.fadeFrames);
-    if (s.fading) {
+    if (s.state == SynthState::Sounding) e = std::min(e, ceilDiv(s.toneEnd, phases) - s.fadeFrames);
+    if (s.state == SynthState::FadingOut) {
       if (s.fadeEnd - (n + 1) <= s.fadeFrames) return n + 1;  // fading out
       e = std::min(e, s.fadeEnd - s.fadeFrames);
     }
@@ -388,6 +391,6 @@ void renderTones(ToneRenderer& r, float* out, int frames) {
 
 bool toneRendererQuiet(const ToneRenderer& r) {
   const ToneSynth& s = r.synth;
-  return !s.running && !tonesWaiting(r.schedule) && !r.schedule.cutPending &&
+  return !running(s) && !tonesWaiting(r.schedule) && !r.schedule.cutPending &&
          s.busyUntil < s.outPosition;
 }

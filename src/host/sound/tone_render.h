@@ -23,31 +23,38 @@ inline constexpr double toneFadeSeconds = 0.0015;
 // any output's pace, less than a listener hears as late.
 inline constexpr double toneMaxLagSeconds = 0.05;
 
+// Where the synthesis is. A run is a stretch of tones laid end to end; inside it, a stretch of
+// audible tones is sounding (a segment: faded in at its start, out at its end).
+enum class SynthState : std::uint8_t {
+  Idle,        // no run in progress: the output is the rings' leftovers, then zeros
+  Silent,      // a run is in progress, its current tone beyond hearing
+  Sounding,    // a segment sounds; what follows its current tone is not settled yet
+  Continuing,  // settled: the next tone of the run follows at full level
+  FadingOut,   // settled: the sound fades out to fadeEnd (the run's end, or a cut)
+};
+
 // The synthesis: the run in progress, its edges, and the rings it writes ahead of the output.
 struct ToneSynth {
   int sampleRate = 48000;
   int fadeFrames = 72;
   std::uint16_t minAudibleDivisor = 0;  // below this the pitch is beyond hearing: silent
 
+  SynthState state = SynthState::Idle;
   std::int64_t frontier = 0;  // the next sample to synthesize (toneLookahead ahead of the output)
   std::int64_t outPosition = 0;  // the next sample to output
-  bool running = false;          // a run is in progress: its current tone follows
   std::int64_t runOrigin = 0;    // the run's start, in 1/toneKernelPhases samples
-  std::int64_t toneEndHalfClocks =
-      0;                     // the current tone's end, in half timer periods from the start
-  std::int64_t toneEnd = 0;  // the same, in 1/toneKernelPhases samples
+  // The current tone's end, in half timer periods from the run's start, and in
+  // 1/toneKernelPhases samples.
+  std::int64_t toneEndHalfClocks = 0;
+  std::int64_t toneEnd = 0;
   std::uint16_t divisor = 0;
-  bool audible = false;
   std::int64_t nextEdge = 0;           // in 1/toneKernelPhases samples
   std::int64_t nextEdgeRemainder = 0;  // of its conversion from half clocks
   float level = 0.0f;                  // the wave's value after the last edge: +-amplitude, or 0
-  bool inSegment = false;              // sounding (an audible stretch of the run)
   std::int64_t segmentStart = 0;       // first sample of the fade-in
-  bool endDecided = false;             // what follows the current tone is settled
-  std::int64_t fadeEnd = 0;            // with endDecided and the sound ending: first silent sample
-  bool fading = false;
-  std::int64_t nextRunFrom = 0;  // a new run begins no earlier than this sample
-  std::int64_t busyUntil = -1;   // last sample that the rings may hold anything for
+  std::int64_t fadeEnd = 0;            // FadingOut: the first silent sample
+  std::int64_t nextRunFrom = 0;        // a new run begins no earlier than this sample
+  std::int64_t busyUntil = -1;         // last sample that the rings may hold anything for
 
   // The naive wave's steps and the band-limiting residue, per sample.
   float naive = 0.0f;

@@ -1,36 +1,33 @@
+// The display itself: takes the terminal (probe, locale, description, modes, colours),
+// keeps a copy of the screen's cells, lays the screen out in the terminal's size and draws
+// what each present damaged, with blinking done by timed redraws of the blinking cells.
 #include "host/terminal/terminal_display.h"
 
 #include <errno.h>
-#include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
-#include <wchar.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#define NCURSES_NOMACROS
-#include <curses.h>
-#include <term.h>
-// term.h names every capability as a macro; these two are words of our own.
-#undef columns
-#undef lines
-
-#include "host/screen/screen.h"
 #include "host/screen/blink.h"
-#include "host/screen/cp437.h"
-#include "host/host.h"
+#include "host/screen/screen.h"
+#include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminal_curses.h"
+#include "host/terminal/terminal_glyphs.h"
+#include "host/terminal/terminal_legend.h"
+#include "host/terminal/terminal_locale.h"
+#include "host/terminal/terminal_notice.h"
+#include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/terminal_type.h"
 
 namespace termdisplay {
 
@@ -39,7 +36,7 @@ namespace {
 // What the display shows, kept to redraw it whole after a resize or a stop.
 struct Frame {
   int columns = 80;
-  std::array<std::array<ScreenCell, maxColumns + 1>, screenRows + 1> cells{};
+  ScreenCells cells{};
   bool cursorVisible = false;
   int cursorRow = 1;
   int cursorColumn = 1;
@@ -56,11 +53,11 @@ constexpr int largestColumns = 1000;
 // blank screen, shown cropped on a narrower terminal.
 constexpr int neededColumns = 40;
 
-// How one code page 437 code is drawn: a character and what it needs beyond the cell's
-// colour (the line-drawing set on an 8-bit terminal).
-struct Glyph {
-  wchar_t character = L' ';
-  attr_t attributes = A_NORMAL;
+// One line of the key legend as drawn: where, and its keys and texts.
+struct LegendLine {
+  int y = 0, x = 0;
+  std::vector<LegendEntry> segments;
+  friend bool operator==(const LegendLine&, const LegendLine&) = default;
 };
 
 struct Display {
@@ -76,316 +73,17 @@ struct Display {
   BlinkClock blink;
   bool cursorShown = false;  // what curs_set was last given
   bool utf8 = true;          // the terminal decodes UTF-8; else only ASCII bytes are written
-  bool titleShown = false;   // the terminal's title says the game's name (24-row mode)
-  attr_t attributes[16] = {};
-  short pairs[16] = {};
-  Glyph glyphs[256] = {};
+  Colours colours;
+  bool doubleWidthLines = false;        // the terminal draws DECDWL lines
+  bool wide = false;                    // every row is drawn double width now
+  bool lineAttributes = false;          // rows have been drawn double width
+  bool shiftF1 = false;                 // the legend names Shift+F1 for F1 (VTE terminals)
+  std::vector<LegendLine> legendLines;  // the legend as drawn now
+  GlyphTable glyphs = {};
   std::string typedAhead;  // what the terminal sent during the probe besides its answer
 };
 
 Display display;
-
-// The xterm 256-colour palette entries nearest to the PC's 16 colours; 16 is black.
-constexpr short xterm256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
-                                240, 63, 83, 87, 203, 207, 227, 231};
-constexpr short xterm256Black = 16;
-// How long the encoding probe waits for the terminal's answer.
-constexpr int probeMillis = 150;
-// The PC's colour order (blue first) in the terminal's order (red first), for 8 and 16 colours.
-constexpr short ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// LINES and COLUMNS, which the library reads at start in place of the terminal's size, set to
-// the size given for as long as this lives, and then as they were.
-class StartSize {
- public:
-  StartSize(int rows, int columns) : lines_(saved("LINES")), columns_(saved("COLUMNS")) {
-    setenv("LINES", std::to_string(rows).c_str(), 1);
-    setenv("COLUMNS", std::to_string(columns).c_str(), 1);
-  }
-  ~StartSize() {
-    restore("LINES", lines_);
-    restore("COLUMNS", columns_);
-  }
-  StartSize(const StartSize&) = delete;
-  StartSize& operator=(const StartSize&) = delete;
-
- private:
-  struct Value {
-    bool set;
-    std::string text;
-  };
-  static Value saved(const char* name) {
-    const char* value = std::getenv(name);
-    return Value{value != nullptr, value ? value : ""};
-  }
-  static void restore(const char* name, const Value& value) {
-    if (value.set) {
-      setenv(name, value.text.c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  Value lines_;
-  Value columns_;
-};
-
-enum class Lookup { Found, Unknown, Failed };
-
-// Whether the terminal description of the type (TERM when null) can be read, without
-// starting the library: so that a failure can say why (a start that fails also leaks).
-// Running out of memory or descriptors is not taken for an unknown type.
-Lookup lookUp(const char* type, int& error) {
-  int status = 0;
-  errno = 0;
-  if (setupterm(type, STDOUT_FILENO, &status) == OK) {
-    del_curterm(cur_term);
-    return Lookup::Found;
-  }
-  error = errno;
-  if (error == ENOMEM || error == EMFILE || error == ENFILE) return Lookup::Failed;
-  // The library takes a description it could not open for want of descriptors for one that
-  // is not there; a file of our own, opened the same way, tells the two apart.
-  FILE* probe = std::fopen("/dev/null", "re");
-  if (probe == nullptr && (errno == EMFILE || errno == ENFILE)) {
-    error = errno;
-    return Lookup::Failed;
-  }
-  if (probe != nullptr) std::fclose(probe);
-  return Lookup::Unknown;
-}
-
-bool utf8Locale() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0);
-}
-
-// What the locale says of the terminal, for a terminal that does not answer the probe: the
-// codeset of a locale that the environment names, UTF-8 when it names none.
-bool localeSaysUtf8() {
-  if (utf8Locale()) return true;
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != 0) return false;
-  }
-  return true;
-}
-
-std::int64_t monotonicMillis() { return host::monotonicNanos() / 1'000'000; }
-
-// Finds a cursor position report (ESC [ row ; column R) in the bytes; on success gives its
-// column and takes it out of the bytes.
-bool takePositionReport(std::string& bytes, int& column) {
-  for (std::size_t start = bytes.find('\x1b'); start != std::string::npos;
-       start = bytes.find('\x1b', start + 1)) {
-    std::size_t i = start + 1;
-    if (i >= bytes.size() || bytes[i] != '[') continue;
-    int numbers[2] = {0, 0};
-    int which = 0;
-    bool digits = false;
-    for (++i; i < bytes.size(); ++i) {
-      const char c = bytes[i];
-      if (c >= '0' && c <= '9') {
-        numbers[which] = numbers[which] * 10 + (c - '0');
-        digits = true;
-        if (numbers[which] > 9999) break;
-      } else if (c == ';' && which == 0 && digits) {
-        which = 1;
-        digits = false;
-      } else {
-        break;
-      }
-    }
-    if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
-      column = numbers[1];
-      bytes.erase(start, i + 1 - start);
-      return true;
-    }
-  }
-  return false;
-}
-
-// Asks the terminal whether it decodes UTF-8: from column 1, one two-byte character (é, whose
-// bytes are no C1 controls in an 8-bit terminal), then the cursor position. Column 2: one
-// cell, UTF-8; column 3: two cells, an 8-bit terminal. The character is erased again. Keys
-// that arrive meanwhile are kept for the game's input. Without an answer in time the locale
-// decides.
-bool probeUtf8(std::string& typedAhead) {
-  termios quiet = display.shellModes;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-
-  static const char ask[] = "\r\xc3\xa9\x1b[6n";
-  bool asked = true;
-  for (std::size_t done = 0; done < sizeof ask - 1;) {
-    const ssize_t n = write(STDOUT_FILENO, ask + done, sizeof ask - 1 - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      asked = false;
-      break;
-    }
-  }
-  int column = 0;
-  bool answered = false;
-  const std::int64_t deadline = monotonicMillis() + probeMillis;
-  while (asked && !answered) {
-    const std::int64_t left = deadline - monotonicMillis();
-    if (left <= 0) break;
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&in, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    typedAhead.append(buffer, static_cast<std::size_t>(n));
-    answered = takePositionReport(typedAhead, column);
-  }
-  static const char erase[] = "\r\x1b[K";
-  if (write(STDOUT_FILENO, erase, sizeof erase - 1) < 0) {
-    // Nothing to do: the screen is cleared when the game takes it.
-  }
-  tcsetattr(STDIN_FILENO, TCSANOW, &display.shellModes);
-  if (answered && column == 2) return true;
-  if (answered && column > 2) return false;
-  return localeSaysUtf8();
-}
-
-// For a UTF-8 terminal the library needs a UTF-8 locale, whatever the environment names; for
-// an 8-bit one the C locale, in which it writes nothing but ASCII.
-void chooseLocale(bool utf8) {
-  if (!utf8) {
-    setlocale(LC_CTYPE, "C");
-    return;
-  }
-  if (utf8Locale()) return;
-  if (setlocale(LC_CTYPE, "C.UTF-8") && utf8Locale()) return;
-  if (setlocale(LC_CTYPE, "en_US.UTF-8") && utf8Locale()) return;
-  setlocale(LC_CTYPE, "C");  // no UTF-8 locale at all: ASCII stand-ins
-}
-
-// A stand-in for a glyph that the terminal cannot show in one cell.
-wchar_t asciiStandIn(std::uint8_t code) {
-  switch (code) {
-    case 15: return L'*';
-    case 196:
-    case 205: return L'-';
-    case 179:
-    case 186: return L'|';
-    case 219:
-    case 176:
-    case 177:
-    case 178:
-    case 220:
-    case 221:
-    case 222:
-    case 223: return L'#';
-    case 249:
-    case 250:
-    case 7: return L'.';
-    case 0:
-    case 255: return L' ';
-    default: break;
-  }
-  if (code >= 180 && code <= 218) return L'+';
-  return L'?';
-}
-
-// The lamps: the lit one must stand out from the unlit one in common terminal fonts. Code 249
-// is drawn as the small middle dot (code 250's glyph): U+2219 is a large dot in DejaVu Sans
-// Mono and Noto Mono, as heavy as their sun.
-constexpr wchar_t unlitLamp = 0x00B7;
-
-// The line-drawing characters (by their letter in the terminal's alternate set) that stand for
-// code page 437 codes on an 8-bit terminal; the lit lamp is the diamond, in bold.
-struct LineDrawing {
-  std::uint8_t code;
-  char letter;
-  bool bold;
-};
-// clang-format off
-constexpr LineDrawing lineDrawing[] = {
-    {15, '`', true},  {196, 'q', false}, {219, '0', false}, {249, '~', false}, {250, '~', false},
-    {179, 'x', false}, {218, 'l', false}, {191, 'k', false}, {192, 'm', false}, {217, 'j', false},
-    {197, 'n', false}, {195, 't', false}, {180, 'u', false}, {193, 'v', false}, {194, 'w', false},
-    {176, 'a', false}, {177, 'a', false}, {178, 'a', false}, {248, 'f', false}, {241, 'g', false},
-    {243, 'y', false}, {242, 'z', false}, {227, '{', false}, {156, '}', false},
-};
-// clang-format on
-
-// Needs the terminal description (the alternate set's map) loaded.
-void fillGlyphs() {
-  for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    const wchar_t u = static_cast<wchar_t>(cp437ToUnicode(c));
-    Glyph& g = display.glyphs[code];
-    g.attributes = A_NORMAL;
-    if (u < 128) {
-      g.character = u;
-    } else if (u == 0x00A0) {
-      g.character = L' ';
-    } else if (display.utf8 && wcwidth(u) == 1) {
-      g.character = (code == 249) ? unlitLamp : u;
-    } else {
-      g.character = asciiStandIn(c);
-    }
-    if (code == 15) g.attributes = A_BOLD;  // the lit lamp, as heavy as the font can make it
-  }
-  if (display.utf8) return;
-  for (const LineDrawing& l : lineDrawing) {
-    const chtype mapped = NCURSES_ACS(l.letter);
-    if ((mapped & A_ALTCHARSET) == 0) continue;  // not in the terminal's set: the stand-in stays
-    Glyph& g = display.glyphs[l.code];
-    g.character = static_cast<wchar_t>(mapped & A_CHARTEXT);
-    g.attributes = A_ALTCHARSET | (l.bold ? A_BOLD : A_NORMAL);
-  }
-}
-
-void setUpColours() {
-  for (int i = 0; i < 16; ++i) {
-    display.pairs[i] = 0;
-    display.attributes[i] = (i >= 8) ? A_BOLD : A_NORMAL;
-  }
-  if (!has_colors() || start_color() != OK || COLOR_PAIRS < 17) return;
-  use_default_colors();  // around the game's cells the terminal keeps its own colours
-  for (int i = 0; i < 16; ++i) {
-    short fg;
-    short bg = COLOR_BLACK;
-    display.attributes[i] = A_NORMAL;
-    if (COLORS >= 256) {
-      fg = xterm256[i];
-      bg = xterm256Black;
-    } else if (COLORS >= 16) {
-      fg = static_cast<short>(ansiOrder[i % 8] + (i >= 8 ? 8 : 0));
-    } else {
-      fg = ansiOrder[i % 8];
-      if (i >= 8) display.attributes[i] = A_BOLD;
-    }
-    init_pair(static_cast<short>(i + 1), fg, bg);
-    display.pairs[i] = static_cast<short>(i + 1);
-  }
-}
-
-// A capability's string without its padding ("$<5>"), which terminals of today do not need.
-std::string capabilityBytes(const char* name) {
-  std::string out;
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return out;
-  for (const char* p = value; *p != 0; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    out.push_back(*p);
-  }
-  return out;
-}
 
 int clamped(int value, int largest) { return value < largest ? value : largest; }
 
@@ -403,10 +101,20 @@ void readTerminalSize() {
 
 // Takes the terminal's size, clamped to what the display takes on. False when the library
 // cannot make a screen of that size (out of memory): it keeps the one it had.
+// Whether each row is drawn double width (DECDWL): on a terminal that draws such lines and has
+// at least 80 columns, the 40-column screen fills the terminal's width as on the PC. Every row
+// is double then, and the library is given half the columns.
+bool wideWanted() {
+  return display.doubleWidthLines && display.frame.valid && display.frame.columns == 40 &&
+         display.reportedWidth >= 80 && display.reportedWidth <= largestColumns;
+}
+
 bool queryTerminalSize() {
   readTerminalSize();
+  display.wide = wideWanted();
   const int rows = clamped(display.reportedRows, largestRows);
-  const int columns = clamped(display.reportedWidth, largestColumns);
+  const int columns =
+      display.wide ? display.reportedWidth / 2 : clamped(display.reportedWidth, largestColumns);
   bool ok = true;
   if (rows != LINES || columns != COLS) ok = resize_term(rows, columns) == OK;
   display.rows = LINES;
@@ -415,63 +123,38 @@ bool queryTerminalSize() {
 }
 
 bool tooLarge() {
-  return display.reportedRows > display.rows || display.reportedWidth > display.width;
+  return display.reportedRows > display.rows ||
+         display.reportedWidth > (display.wide ? 2 * display.width + 1 : display.width);
 }
 int neededWidth() {
   return display.frame.columns < neededColumns ? display.frame.columns : neededColumns;
 }
-// A terminal of 24 rows shows rows 2 to 25 of the screen: row 1 holds only the title word,
-// which goes into the terminal's title instead.
-bool shortScreen() { return display.rows == screenRows - 1 && display.width >= neededWidth(); }
+// A terminal of fewer than 25 rows leaves out first the rows that the game never writes (so
+// that 24, 23 and 22 rows lose no cell), and then row 1, which holds only the title word: that
+// goes into the terminal's title instead.
+int rowsMissing() { return display.rows >= screenRows ? 0 : screenRows - display.rows; }
+constexpr int blankRowCount =
+    static_cast<int>(sizeof rowsNeverWritten / sizeof rowsNeverWritten[0]);
 bool fits() {
-  return !tooLarge() && display.width >= neededWidth() &&
-         (display.rows >= screenRows || shortScreen());
+  return !tooLarge() && display.width >= neededWidth() && rowsMissing() <= blankRowCount + 1;
 }
-int firstRow() { return shortScreen() ? 2 : 1; }
-int top() { return shortScreen() ? -1 : (display.rows - screenRows) / 2; }
+bool rowOneInTitle() { return fits() && rowsMissing() == blankRowCount + 1; }
+bool leftOut(int row) {
+  const int missing = rowsMissing();
+  for (int i = 0; i < missing && i < blankRowCount; ++i)
+    if (rowsNeverWritten[i] == row) return true;
+  return row == 1 && missing > blankRowCount;
+}
+// The terminal's row (from 0) of a screen row, or -1 for a row left out.
+int terminalRow(int row) {
+  if (leftOut(row)) return -1;
+  int y = display.rows > screenRows ? (display.rows - screenRows) / 2 : 0;
+  for (int r = 1; r < row; ++r)
+    if (!leftOut(r)) ++y;
+  return y;
+}
 int left() {
   return display.width > display.frame.columns ? (display.width - display.frame.columns) / 2 : 0;
-}
-
-// The terminal types that take xterm's title sequences (and its title stack).
-bool xtermTitles() {
-  const char* name = termname();
-  if (name == nullptr) return false;
-  for (const char* prefix : {"xterm", "rxvt", "alacritty", "kitty", "foot", "st-", "vte", "gnome",
-                             "konsole", "putty", "mlterm", "tmux", "screen"})
-    if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
-  return false;
-}
-
-// The game's name in the terminal's title: in xterm's form where the terminal takes it (the
-// title it had pushed on xterm's title stack, to come back), else through the description's
-// status line where it has one.
-void showTitle() {
-  if (display.titleShown) return;
-  const char* toStatus = tigetstr("tsl");
-  const char* fromStatus = tigetstr("fsl");
-  const bool statusLine = tigetflag("hs") > 0 && toStatus != nullptr &&
-                          toStatus != reinterpret_cast<char*>(-1) && fromStatus != nullptr &&
-                          fromStatus != reinterpret_cast<char*>(-1);
-  if (xtermTitles()) {
-    putp("\x1b[22;2t");
-    putp("\x1b]2;ZELTRAN\x07");
-  } else if (statusLine) {
-    putp(tiparm(toStatus, 0));
-    putp("ZELTRAN");
-    putp(fromStatus);
-  } else {
-    return;
-  }
-  std::fflush(stdout);  // putp writes through stdio, beside the library's own buffer
-  display.titleShown = true;
-}
-
-void restoreTitle() {
-  if (!display.titleShown) return;
-  if (xtermTitles()) putp("\x1b[23;2t");
-  std::fflush(stdout);
-  display.titleShown = false;
 }
 
 bool blankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
@@ -493,58 +176,21 @@ void drawCell(int row, int column) {
   const int fg = cell.attribute & 15;
   const Glyph& glyph = display.glyphs[cell.code];
   wchar_t text[2] = {glyph.character, 0};
-  attr_t attributes = display.attributes[fg] | glyph.attributes;
+  attr_t attributes = display.colours.attributes[fg] | glyph.attributes;
   if ((cell.attribute & 0x80) && !display.blinkOn) {
     text[0] = L' ';
-    attributes = display.attributes[fg];
+    attributes = display.colours.attributes[fg];
   }
   cchar_t cc;
-  setcchar(&cc, text, attributes, display.pairs[fg], nullptr);
-  mvwadd_wch(stdscr, top() + row - 1, left() + column - 1, &cc);
+  setcchar(&cc, text, attributes, display.colours.pairs[fg], nullptr);
+  const int y = terminalRow(row);
+  if (y >= 0) mvwadd_wch(stdscr, y, left() + column - 1, &cc);
 }
 
 void drawBlinkingCells() {
-  for (int r = firstRow(); r <= screenRows; ++r)
+  for (int r = 1; r <= screenRows; ++r)
     for (int c = 1; c <= display.frame.columns; ++c)
       if (display.frame.cells[r][c].attribute & 0x80) drawCell(r, c);
-}
-
-// The size notice: the size needed and the size now, both always whole. The longest wording
-// that fits the terminal, broken over lines where it must.
-void drawNotice() {
-  std::string need = std::to_string(neededColumns) + "x" + std::to_string(screenRows);
-  if (tooLarge())
-    need += " to " + std::to_string(largestColumns) + "x" + std::to_string(largestRows);
-  const std::string now =
-      tooLarge()
-          ? std::to_string(display.reportedWidth) + "x" + std::to_string(display.reportedRows)
-          : std::to_string(display.width) + "x" + std::to_string(display.rows);
-  // clang-format off
-  const std::vector<std::vector<std::string>> wordings = {
-      {"ZELTRAN needs " + need + " - now " + now},
-      {"ZELTRAN needs " + need, "now " + now},
-      {"ZELTRAN", "needs " + need, "now " + now},
-      {need + " needed, " + now + " now"},
-      {need + " needed", now + " now"},
-      {"need " + need, "now " + now},
-      {need, now},
-      {need},
-  };
-  // clang-format on
-  for (const auto& lines : wordings) {
-    if (static_cast<int>(lines.size()) > display.rows) continue;
-    bool narrow = true;
-    for (const std::string& line : lines)
-      narrow = narrow && static_cast<int>(line.size()) <= display.width;
-    if (!narrow) continue;
-    const int first = (display.rows - static_cast<int>(lines.size())) / 2;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const int length = static_cast<int>(lines[i].size());
-      mvwaddnstr(stdscr, first + static_cast<int>(i), (display.width - length) / 2,
-                 lines[i].c_str(), length);
-    }
-    return;
-  }
 }
 
 void placeCursor() {
@@ -554,36 +200,186 @@ void placeCursor() {
     display.cursorShown = show;
   }
   leaveok(stdscr, show ? FALSE : TRUE);
-  if (show && display.frame.cursorRow >= firstRow()) {
+  if (show && terminalRow(display.frame.cursorRow) >= 0) {
     const int column = display.frame.cursorColumn > display.frame.columns
                            ? display.frame.columns
                            : display.frame.cursorColumn;
-    wmove(stdscr, top() + display.frame.cursorRow - 1, left() + column - 1);
+    wmove(stdscr, terminalRow(display.frame.cursorRow), left() + column - 1);
   }
 }
 
+int segmentsLength(const std::vector<LegendEntry>& segments) {
+  int n = 0;
+  for (const LegendEntry& e : segments)
+    n += static_cast<int>((e.key.empty() ? 0 : e.key.size() + 1) + e.text.size()) + (n ? 2 : 0);
+  return n;
+}
+
+// Where the legend goes: beside the screen where the terminal has room to its right (from
+// the board's first row), else below it with a blank row between, else nowhere. Never over
+// a cell of the screen, and never cut short.
+std::vector<LegendLine> layOutLegend(const std::vector<LegendEntry>& entries) {
+  std::vector<LegendLine> lines;
+  if (entries.empty() || !fits()) return lines;
+  const int right = left() + display.frame.columns;
+  std::size_t keyWidth = 0;
+  for (const LegendEntry& e : entries) keyWidth = std::max(keyWidth, e.key.size());
+  int widest = 0;
+  for (const LegendEntry& e : entries)
+    widest = std::max(widest, static_cast<int>((e.key.empty() ? 0 : keyWidth + 1) + e.text.size()));
+  const int top = terminalRow(5);
+  if (display.width - right >= widest + 1 &&
+      top + static_cast<int>(entries.size()) <= display.rows) {
+    int y = top;
+    for (const LegendEntry& e : entries) {
+      LegendEntry padded = e;
+      if (!padded.key.empty()) padded.key.resize(keyWidth, ' ');
+      lines.push_back(LegendLine{y++, right + 1, {padded}});
+    }
+    return lines;
+  }
+  // Below: the entries side by side, a text without a key that goes on the one before it
+  // (it starts with a blank) joined to it, wrapped at the screen's width.
+  std::vector<LegendEntry> tokens;
+  for (const LegendEntry& e : entries) {
+    if (e.key.empty() && !tokens.empty() && !e.text.empty() && e.text[0] == ' ') {
+      tokens.back().text += e.text;
+    } else {
+      tokens.push_back(e);
+    }
+  }
+  int y = terminalRow(screenRows) + 2;
+  LegendLine line{y, left(), {}};
+  for (const LegendEntry& t : tokens) {
+    std::vector<LegendEntry> longer = line.segments;
+    longer.push_back(t);
+    if (!line.segments.empty() && segmentsLength(longer) > display.frame.columns) {
+      lines.push_back(line);
+      line = LegendLine{++y, left(), {t}};
+    } else {
+      line.segments = longer;
+    }
+  }
+  lines.push_back(line);
+  for (const LegendLine& l : lines)
+    if (l.y >= display.rows || segmentsLength(l.segments) > display.width - l.x) return {};
+  return lines;
+}
+
+void drawLegendLine(const LegendLine& line, bool blank) {
+  wmove(stdscr, line.y, line.x);
+  const short grey = display.colours.pairs[7], yellow = display.colours.pairs[14];
+  bool first = true;
+  for (const LegendEntry& e : line.segments) {
+    std::string key = e.key.empty() ? "" : e.key + " ";
+    std::string text = (first ? "" : "  ") + e.text;
+    first = false;
+    if (blank) {
+      key.assign(key.size(), ' ');
+      text.assign(text.size(), ' ');
+    }
+    wattr_set(stdscr, display.colours.attributes[7], grey, nullptr);
+    waddnstr(stdscr, text.c_str(), static_cast<int>(text.size()) - static_cast<int>(e.text.size()));
+    wattr_set(stdscr, display.colours.attributes[14], yellow, nullptr);
+    waddstr(stdscr, key.c_str());
+    wattr_set(stdscr, display.colours.attributes[7], grey, nullptr);
+    waddstr(stdscr, text.c_str() + (text.size() - e.text.size()));
+  }
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+}
+
+// Draws the legend of what the frame shows, blanking the one drawn before if it differs.
+void updateLegend(bool cleared) {
+  std::vector<LegendLine> lines =
+      layOutLegend(legendFor(display.frame.cells, display.frame.columns, display.shiftF1));
+  if (!cleared && lines == display.legendLines) return;
+  if (!cleared)
+    for (const LegendLine& l : display.legendLines) drawLegendLine(l, true);
+  for (const LegendLine& l : lines) drawLegendLine(l, false);
+  display.legendLines = std::move(lines);
+}
+
+void drawNotice() {
+  drawSizeNotice(NoticeSizes{display.rows, display.width, display.reportedRows,
+                             display.reportedWidth, screenRows, neededColumns,
+                             screenRows - blankRowCount - 1, largestRows, largestColumns});
+}
+
+void armEmergency();
+
 void drawWhole() {
   werase(stdscr);
-  if (shortScreen()) showTitle();
-  if (fits()) {
-    for (int r = firstRow(); r <= screenRows; ++r)
-      for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
+  const std::string titleBefore = titleRestoreBytes();
+  if (rowOneInTitle()) {
+    showTitle();
   } else {
+    restoreTitle();
+  }
+  if (titleRestoreBytes() != titleBefore) armEmergency();
+  if (fits()) {
+    for (int r = 1; r <= screenRows; ++r)
+      for (int c = 1; c <= display.frame.columns; ++c) drawCell(r, c);
+    updateLegend(true);
+  } else {
+    display.legendLines.clear();
     drawNotice();
   }
   placeCursor();
+}
+
+// Each row of the terminal double width while the display is wide, and single again once it
+// is not: after every update, since a clear of the screen makes rows single.
+// The library leaves the cursor where stdscr's is (home unless it is shown), so that after
+// its update the cursor is where it believes; the rows' attributes go out after it, ending
+// with the cursor put back there.
+void sendLineAttributes() {
+  if (!display.wide && !display.lineAttributes) return;
+  int cy = 0, cx = 0;
+  if (display.cursorShown) getyx(stdscr, cy, cx);
+  std::string out;
+  for (int y = 1; y <= display.reportedRows && y <= largestRows; ++y)
+    out += "\x1b[" + std::to_string(y) + ";1H" + (display.wide ? "\x1b#6" : "\x1b#5");
+  out += "\x1b[" + std::to_string(cy + 1) + ";" + std::to_string(cx + 1) + "H";
+  for (std::size_t done = 0; done < out.size();) {
+    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd room{STDOUT_FILENO, POLLOUT, 0};  // as the library does: wait for room
+      poll(&room, 1, -1);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  display.lineAttributes = display.wide;
+}
+
+// Rows single width again, for giving the terminal back.
+void singleRows() {
+  display.wide = false;
+  sendLineAttributes();
+}
+
+void refresh() {
+  if (display.wide || display.lineAttributes) {
+    if (!display.cursorShown) wmove(stdscr, 0, 0);
+    leaveok(stdscr, FALSE);
+  }
+  wrefresh(stdscr);
+  sendLineAttributes();
 }
 
 // Whole repaint of the terminal, for when its contents are unknown.
 void repaint() {
   clearok(curscr, TRUE);
   drawWhole();
-  wrefresh(stdscr);
+  refresh();
 }
 
+// The title's pop too, while the game's name is in it.
 void armEmergency() {
   termsig::armEmergency(capabilityBytes("op") + capabilityBytes("sgr0") + capabilityBytes("cnorm") +
-                            capabilityBytes("rmcup"),
+                            capabilityBytes("rmcup") + titleRestoreBytes(),
                         display.shellModes);
 }
 
@@ -616,7 +412,9 @@ bool open(std::string& error) {
     return false;
   }
   display.typedAhead.clear();
-  display.utf8 = probeUtf8(display.typedAhead);
+  const TerminalAnswers answers = probeTerminal(display.shellModes, display.typedAhead);
+  display.utf8 = answers.utf8;
+  display.doubleWidthLines = answers.doubleWidthLines;
   chooseLocale(display.utf8);
   // The description that TERM names, else one that most terminals of today understand.
   const char* type = nullptr;
@@ -636,6 +434,14 @@ bool open(std::string& error) {
             "': " + strerror(lookupErrno);
     return false;
   }
+  // Where the environment says the terminal takes 24-bit colour, the direct-colour description
+  // of the same terminal, if there is one.
+  std::string direct;
+  if (environmentSaysDirect()) {
+    direct = directVariant(type ? type : termName);
+    int ignored = 0;
+    if (!direct.empty() && lookUp(direct.c_str(), ignored) == Lookup::Found) type = direct.c_str();
+  }
   // The library starts at the terminal's size clamped to what the display takes on, never at
   // a size larger than it can hold.
   readTerminalSize();
@@ -652,7 +458,7 @@ bool open(std::string& error) {
     return false;
   }
   set_term(display.screen);
-  fillGlyphs();
+  fillGlyphs(display.utf8, display.glyphs);
   raw();
   noecho();
   nonl();
@@ -664,7 +470,11 @@ bool open(std::string& error) {
   display.cursorShown = false;
   setInputModes();
   def_prog_mode();
-  setUpColours();
+  display.colours = setUpColours();
+  display.shiftF1 = vteTerminal();
+  display.legendLines.clear();
+  // The whole terminal in the PC's black, as the PC's screen was, around the game's screen too.
+  if (display.colours.black != 0) wbkgdset(stdscr, COLOR_PAIR(display.colours.black) | ' ');
   armEmergency();
   if (!queryTerminalSize()) {
     const int e = errno != 0 ? errno : ENOMEM;
@@ -689,11 +499,14 @@ std::size_t takeEarlyInput(std::uint8_t* buffer, std::size_t capacity) {
 
 void close() {
   if (!display.screen) return;
-  // A size notice is not left behind on a terminal without an alternate screen.
-  if (display.frame.valid && !fits()) {
+  // Neither a size notice nor the black is left behind on a terminal without an alternate
+  // screen.
+  if (display.frame.valid && (!fits() || capabilityBytes("rmcup").empty())) {
+    wbkgdset(stdscr, ' ');
     werase(stdscr);
     wrefresh(stdscr);
   }
+  singleRows();
   curs_set(1);
   restoreTitle();
   endwin();
@@ -715,6 +528,11 @@ void present(const ScreenFrame& s, const ScreenDamage& damage, std::int64_t now)
   f.cursorColumn = s.cursorColumn;
   f.valid = true;
   countBlinking();
+  // A change of width may change whether rows are drawn double.
+  if (whole && wideWanted() != display.wide) {
+    queryTerminalSize();
+    clearok(curscr, TRUE);
+  }
 
   const bool phase = phaseAt(now);
   const bool phaseChanged = phase != display.blinkOn;
@@ -722,16 +540,17 @@ void present(const ScreenFrame& s, const ScreenDamage& damage, std::int64_t now)
   if (whole) {
     drawWhole();
   } else if (fits()) {
-    for (int r = firstRow(); r <= screenRows; ++r) {
+    for (int r = 1; r <= screenRows; ++r) {
       const int from = changed.from[static_cast<std::size_t>(r)];
       if (from == 0) continue;
       const int to = changed.to[static_cast<std::size_t>(r)];
       for (int c = from; c <= to; ++c) drawCell(r, c);
     }
     if (phaseChanged) drawBlinkingCells();
+    updateLegend(false);
     placeCursor();
   }
-  wrefresh(stdscr);
+  refresh();
 }
 
 std::int64_t nextBlinkToggle(std::int64_t now) {
@@ -747,7 +566,7 @@ void updateBlink(std::int64_t now) {
   if (display.blinking == 0 || !fits()) return;
   drawBlinkingCells();
   placeCursor();
-  wrefresh(stdscr);
+  refresh();
 }
 
 void resize() {
@@ -760,6 +579,7 @@ void leave() {
   if (!display.screen) return;
   termsig::disarmEmergency();
   def_prog_mode();
+  singleRows();
   restoreTitle();
   endwin();  // shows the cursor and leaves the alternate screen
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The real host's display: the text screen drawn with ncursesw on the terminal, centred (rows
-// 2 to 25 on a 24-row terminal), in code page 437 glyphs (the line-drawing set or ASCII on an
-// 8-bit terminal) and the PC colours, with blinking done by timed redraws.
+// The terminal host's display: the text screen drawn with ncursesw on the terminal, centred
+// (or every row double width where the terminal draws such lines), with the rows no screen
+// writes left out on a short terminal, in code page 437 glyphs (the line-drawing set or ASCII
+// on an 8-bit terminal) and the PC colours on black, a key legend where there is room, and
+// blinking done by timed redraws.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -77,7 +77,15 @@ void wake(int sig) {
   errno = savedErrno;
 }
 
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// Whether the terminal's modes are ours to set: in the foreground, or on a terminal that is not
+// our controlling one (started with setsid), where no job control stands in the way.
+bool inForeground() {
+  const int savedErrno = errno;
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  const bool ours = group == getpgrp() || (group < 0 && errno == ENOTTY);
+  errno = savedErrno;
+  return ours;
+}
 
 std::int64_t millisNow() {
   timespec ts;
@@ -123,9 +131,11 @@ void onTermination(int sig) {
   const bool second = termination != 0;
   if (!second) termination = sig;
   // The line of control cannot be relied on to act: it is stuck on a terminal that does not
-  // read, the terminal is not ours to take back, or it was asked once already.
+  // read, the terminal is not ours to take back (in the background, also before the game has
+  // taken it: its first change of the modes would stop it again), or it was asked once
+  // already.
   const bool stuck = writing && !terminalTakesOutput();
-  if (second || stuck || givenBack || (armed && !inForeground())) {
+  if (second || stuck || givenBack || !inForeground()) {
     emergencyRestore();
     dieBy(termination);
     return;

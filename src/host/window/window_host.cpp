@@ -6,16 +6,12 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "host/screen/blink.h"
 #include "host/host.h"
@@ -25,6 +21,8 @@
 #include "host/pixels/pixel_display.h"
 #include "host/pixels/pixel_scale.h"
 #include "host/window/window_display.h"
+#include "host/window/window_keys.h"
+#include "host/window/window_signals.h"
 #include "window_icon.h"  // made by tools/make_icon at build time
 #include "host/sound/speaker.h"
 
@@ -49,63 +47,6 @@ const char* programName = "zeltran";
 
 // No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
 constexpr int maxWidth = 7680, maxHeight = 4320;
-
-// Requests to terminate (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are blocked in every thread but
-// one, which waits for them and posts a quit event: that wakes the game's wait, which ends
-// the program by the signal once the window and the speaker are closed. A signal ignored at
-// start (nohup) stays ignored.
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-std::atomic<int> endingSignal{0};
-sigset_t watched;
-sigset_t maskBefore;
-
-// The watcher: the first request is noted (the game's line of control looks at it at every
-// present, key read and wait, so that one coming before SDL's event queue exists is not lost)
-// and posted as a quit event to wake the wait. If the program has not ended a second later
-// (a frozen X server holds it in a reply that never comes), or another request comes, the
-// watcher ends it by the first signal itself.
-void watchSignals() {
-  int sig = 0;
-  while (sigwait(&watched, &sig) != 0) {
-  }
-  endingSignal.store(sig);
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  const timespec second{1, 0};
-  while (sigtimedwait(&watched, nullptr, &second) < 0 && errno == EINTR) {
-  }
-  dieBy(sig);
-}
-
-// Ends the program by a requested signal, once the line of control can: thrown once, so that
-// the program's own way out (its screen restored, the sound stopped) runs to its end.
-bool signalThrown = false;
-void checkSignal() {
-  const int sig = endingSignal.load();
-  if (sig == 0 || signalThrown) return;
-  signalThrown = true;
-  throw ProgramExit{128 + sig, nullptr, sig};
-}
-
-void installSignals() {
-  static bool watching = false;
-  if (watching) return;  // one watcher for the whole run
-  sigemptyset(&watched);
-  for (int sig : endingSignals) {
-    struct sigaction current {};
-    sigaction(sig, nullptr, &current);
-    if (current.sa_handler != SIG_IGN) sigaddset(&watched, sig);
-  }
-  // Blocked before SDL, the audio device or the renderer start threads, which inherit it.
-  pthread_sigmask(SIG_BLOCK, &watched, &maskBefore);
-  try {
-    std::thread(watchSignals).detach();
-    watching = true;
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
-  }
-}
 
 void show() {
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
@@ -171,38 +112,6 @@ void toggleFullScreen() {
   show();
 }
 
-// The first character of UTF-8 text; 0 for none.
-char32_t firstCharacter(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (p[0] < 0x80) return p[0];
-  const int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0;
-  char32_t c = p[0] & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (p[i] & 0x3F);
-  }
-  return c;
-}
-
-// What the player's keyboard layout types with a key of the typing area, as a PC with its
-// national keyboard driver does: the text SDL reports right after the key (Shift and the
-// layout's levels applied), or, with Ctrl or Alt, which type no text, the layout's character
-// for the key alone. 0 for the other keys: they go by their place.
-char32_t layoutCharacter(const SDL_KeyboardEvent& e, const pckeys::Modifiers& m) {
-  const auto usage = static_cast<int>(e.keysym.scancode);
-  const bool typing = (usage >= 4 && usage <= 39) || (usage >= 44 && usage <= 56) || usage == 100;
-  if (!typing) return 0;
-  if (!m.ctrl && !m.alt) {
-    SDL_PumpEvents();
-    SDL_Event text;
-    if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
-      return firstCharacter(text.text.text);
-  }
-  const SDL_Keycode k = SDL_GetKeyFromScancode(e.keysym.scancode);
-  return k > 0 && k < 0x110000 && k != SDLK_SPACE ? static_cast<char32_t>(k) : 0;
-}
-
 void keyDown(const SDL_KeyboardEvent& e) {
   const Uint16 mod = e.keysym.mod;
   const auto usage = static_cast<std::uint16_t>(e.keysym.scancode);
@@ -211,25 +120,16 @@ void keyDown(const SDL_KeyboardEvent& e) {
     if (!e.repeat) toggleFullScreen();
     return;  // the window's, never the game's
   }
-  pckeys::Modifiers m;
-  m.shift = mod & KMOD_SHIFT;
-  m.ctrl = mod & KMOD_CTRL;
-  m.alt = alt;
-  m.capsLock = mod & KMOD_CAPS;
-  m.numLock = mod & KMOD_NUM;
-  queueKey(w.display, pckeys::pcKeyFor(usage, m, layoutCharacter(e, m)));
+  queueKey(w.display, windowhost::pcKeyOf(e));
 }
 
 void handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: {
-      // After a request to terminate, or the close button.
-      const int requested = endingSignal.load();
-      if (requested == 0 && w.closeRequested) throw ProgramExit{};
-      if (signalThrown) break;
-      signalThrown = true;
-      const int sig = requested != 0 ? requested : SIGTERM;
-      throw ProgramExit{128 + sig, nullptr, sig};
+      // After a request to terminate, or the close button; from elsewhere, as SIGTERM.
+      if (windowhost::requestedSignal() == 0 && w.closeRequested) throw ProgramExit{};
+      windowhost::endBySignal(SIGTERM);
+      break;
     }
     case SDL_WINDOWEVENT:
       // The close button: the player's way out, as Space on the level screen.
@@ -297,14 +197,14 @@ void shutDown() {
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
-  checkSignal();
+  windowhost::endBySignal();
   pollEvents();
   return takeKeys(w.display, out, capacity);
 }
 
 void waitUntil(std::int64_t deadline) {
   for (;;) {
-    checkSignal();
+    windowhost::endBySignal();
     pollEvents();
     if (w.display.keyCount > 0) return;
     const std::int64_t now = host::monotonicNanos();
@@ -326,7 +226,7 @@ void waitUntil(std::int64_t deadline) {
 }
 
 void present(const ScreenFrame& frame, const ScreenDamage& damage) {
-  checkSignal();
+  windowhost::endBySignal();
   presentScreen(w.display, frame, damage, host::monotonicNanos());
   blit();
   // The audio device opens after the first frame, so that it never delays it.
@@ -345,7 +245,7 @@ namespace windowhost {
 bool open(const std::string& fontPath, std::string& error) {
   if (w.open) return true;
   if (!findPcFont(fontPath, w.display.font, error)) return false;
-  installSignals();
+  windowhost::watchSignals();
   // Only the drivers that show a window to a person: SDL would otherwise fall back to ones
   // that show nothing and run on unseen.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
