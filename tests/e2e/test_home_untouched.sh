@@ -3,7 +3,7 @@
 # PulseAudio server to play to (where the client would create a cookie in the home). A cookie
 # the player has, in the home or named in the client's configuration, is still the one the
 # game authenticates with (the server's TCP socket asks for it). The client's private
-# directory under TMPDIR is gone at the end too.
+# directory under TMPDIR is gone once it has connected, the game still running.
 source "$(dirname "$0")/lib.sh" "$1"
 
 home=$ZT_TMP/home
@@ -11,6 +11,8 @@ tmp=$ZT_TMP/tmp
 mkdir -p "$tmp"
 # Every entry with its type, mode, size and time of change.
 listing() { (cd "$1" && find . -printf '%p %y %m %s %T@\n' | sort); }
+
+tmp_empty() { [ -z "$(ls -A "$tmp")" ]; }
 
 # Runs the game in the pane with a home made by the given command and the rest of the
 # environment given, to its level selection and out, and compares.
@@ -24,7 +26,15 @@ run_game() {
   before=$(listing "$home")
   zt_launch xterm-256color env -u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$tmp" "$@" "$ZT_GAME"
   zt_wait_for '^ *SKILL' "$what: the level selection screen"
-  [ -z "${wait_client:-}" ] || wait_until zt_fail "$what: the game as the server's client" "$wait_client"
+  if [ -n "${wait_client:-}" ]; then
+    wait_until zt_fail "$what: the game as the server's client" "$wait_client"
+    # Once connected, the client's private directory is gone, the game still running: a
+    # crash or SIGKILL from here on leaves nothing. (Without a server SDL falls back to ALSA,
+    # whose device watcher has the library look for a server every second: the directory
+    # comes back until the end.)
+    wait_until zt_fail "$what: TMPDIR empty while the game runs" tmp_empty
+    [ -n "$(zt_program_pid)" ] || zt_fail "$what: the game ended early"
+  fi
   zt_keys Space
   zt_expect_restored 0 "$what"
   local after

@@ -28,8 +28,8 @@
 // it, or ALSA's plugin) keeps its runtime directory in ~/.config/pulse when XDG_RUNTIME_DIR is
 // not set, and creates ~/.config/pulse/cookie when it finds no cookie to authenticate with.
 // Where neither is there already (so that no server of the user's can be using them), the
-// library is pointed at a private directory under TMPDIR instead, removed when the speaker
-// stops.
+// library is pointed at a private directory under TMPDIR instead, there only while the
+// library connects.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -110,6 +110,7 @@ struct Device {
   bool stopRequested = false;
   bool wakeRequested = false;  // a tone came while the device was closed
   bool ownerDone = false;
+  std::string privatePlace;  // the sound client's directory (see the top), or empty
 
   std::atomic<bool> ready{false};         // a device was opened: the game may hand tones over
   std::atomic<bool> awake{false};         // open now, the callback taking what is handed over
@@ -298,6 +299,22 @@ void dropEvents(Device& d) {
   }
 }
 
+// The sound client's private directory exists only while the client may connect (as SDL's
+// audio starts, and as a device opens): made before, removed after, so that an end that skips
+// the speaker's stop (a crash, SIGKILL) leaves nothing behind unless it comes just then. A
+// directory of that name made meanwhile by another user is refused, and there is no sound.
+bool makePlace(const std::string& place) {
+  if (place.empty() || mkdir(place.c_str(), 0700) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && lstat(place.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+void clearPlace(const std::string& place) {
+  std::error_code error;
+  if (!place.empty()) std::filesystem::remove_all(place, error);
+}
+
 void ownDevice(std::shared_ptr<Device> keep) {
   Device& d = *keep;
   SDL_LogSetOutputFunction(quietSdlLog, nullptr);
@@ -308,8 +325,10 @@ void ownDevice(std::shared_ptr<Device> keep) {
   silenceAlsa();
 
   SDL_AudioDeviceID id = 0;
-  if (!stopRequested(d) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && !stopRequested(d))
+  if (!stopRequested(d) && makePlace(d.privatePlace) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+      !stopRequested(d))
     id = openDevice(d);
+  clearPlace(d.privatePlace);
   if (id != 0) d.ready.store(true, std::memory_order_release);
 
   if (id == 0) {
@@ -337,7 +356,8 @@ void ownDevice(std::shared_ptr<Device> keep) {
         d.wakeRequested = false;
       }
       if (id == 0) {
-        id = openDevice(d);
+        id = makePlace(d.privatePlace) ? openDevice(d) : 0;
+        clearPlace(d.privatePlace);
         if (id == 0) dropEvents(d);
       } else if (closeIfIdle(d, id)) {
         id = 0;
@@ -429,6 +449,8 @@ bool namesCookieFile(const std::filesystem::path& path) {
 // holds what the library would use.
 void keepSoundClientOutOfHome() {
   if (!privatePlace.empty()) return;
+  const char* driver = getenv("SDL_AUDIODRIVER");
+  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) return;
   const std::string home = homeDirectory();
   if (home.empty()) return;
   const char* configHome = getenv("XDG_CONFIG_HOME");
@@ -492,6 +514,7 @@ void start() {
   setenv("PULSE_LATENCY_MSEC", "10", 0);
   keepSoundClientOutOfHome();
   auto d = std::make_shared<Device>();
+  d->privatePlace = privatePlace;
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
   // the fatal ones: a fault in them must still reach the handler that restores the terminal
   // (the kernel kills without calling it when such a signal is blocked).
