@@ -8,13 +8,18 @@
 source "$(dirname "$0")/window_lib.sh" "$1"
 
 # Runs the game with the environment given, under a hang guard; checks status 1 and exactly
-# one line on standard error matching the pattern, nothing on standard output.
+# one line on standard error matching the pattern, nothing on standard output, nothing left
+# running.
 expect_refusal() {
   local what=$1 pattern=$2
   shift 2
   local start=$SECONDS status=0
-  env ASAN_OPTIONS=detect_leaks=0 timeout "$ZT_TIMEOUT" "$@" "$ZW_GAME" --window \
+  # In a session of its own (its id written first), so that what it leaves can be found.
+  rm -f "$ZW_TMP/sid"
+  timeout "$ZT_TIMEOUT" setsid -w sh -c 'echo $$ >"$0"; exec "$@"' "$ZW_TMP/sid" \
+    env ASAN_OPTIONS=detect_leaks=0 "$@" "$ZW_GAME" --window \
     </dev/null >"$ZW_TMP/out" 2>"$ZW_TMP/err" || status=$?
+  ! pgrep -s "$(cat "$ZW_TMP/sid")" >/dev/null || zw_fail "$what: a process is left running"
   [ "$status" = 1 ] || zw_fail "$what: status $status: $(cat "$ZW_TMP/err")"
   [ "$(wc -l <"$ZW_TMP/err")" = 1 ] || zw_fail "$what: not one line: $(cat "$ZW_TMP/err")"
   grep -Eq -- "^zeltran: $pattern" "$ZW_TMP/err" || zw_fail "$what: $(cat "$ZW_TMP/err")"
@@ -56,10 +61,6 @@ python3 -c 'import socket,sys; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[
   "$ZW_TMP/wayland-0"
 expect_refusal "a dead Wayland socket" "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-0: .*--terminal" \
   env -u DISPLAY WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR="$ZW_TMP"
-
-# Nothing left running: no process of the game's in this test's session.
-pgrep -s 0 -x zeltran >/dev/null && zw_fail "a game's process is left running"
-zw_pass "nothing left running"
 
 # The PC font: missing everywhere it is looked for (an empty directory mounted over the
 # console fonts, in a mount namespace of the game's own), or a FIFO in its place.

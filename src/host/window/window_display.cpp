@@ -105,6 +105,13 @@ std::string noWindowReason() {
          orTerminal;
 }
 
+bool displayAnswers() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (x && *x) return xServerAnswers(x);
+  return wayland && *wayland && unixAnswers(waylandPath(wayland), false);
+}
+
 bool bareX(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -9,7 +9,13 @@
 
 namespace windowhost {
 
+// Why no window could be opened, as one line: no display named, none answering there, or one
+// that answers and refused the connection.
 std::string noWindowReason();
+
+// Whether a display server answers where DISPLAY or WAYLAND_DISPLAY points: a failed start
+// is then worth another try (a server too busy to take the connection at once).
+bool displayAnswers();
 
 // Whether the window is on an X server with no window manager, which would leave a request
 // for full screen unanswered.

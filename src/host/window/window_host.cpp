@@ -259,7 +259,13 @@ bool open(const std::string& fontPath, std::string& error) {
   const int savedErr = dup(STDERR_FILENO);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (savedErr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // A server that answers and still failed the start may only have been too busy to take the
+  // connection: two more tries, a moment apart, well within the two seconds a refusal takes.
+  for (int retry = 1; !videoUp && retry <= 2 && windowhost::displayAnswers(); ++retry) {
+    SDL_Delay(static_cast<Uint32>(150 * retry));
+    videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   if (savedErr >= 0 && null >= 0) dup2(savedErr, STDERR_FILENO);
   if (savedErr >= 0) ::close(savedErr);
   if (null >= 0) ::close(null);
