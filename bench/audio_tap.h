@@ -81,14 +81,11 @@ struct AudioTap {
 
   void close() {
     stop.store(true);
-    if (!fifo.empty() && fd >= 0) {
-      // Wake the reader with a few bytes of its own (the pipe sink wakes it by itself).
-      const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (w >= 0) {
-        const float zeros[4] = {};
-        [[maybe_unused]] ssize_t n = write(w, zeros, sizeof zeros);
-        ::close(w);
-      }
+    if (fd >= 0) {
+      // Wake the reader with a few bytes of its own: the FIFO is open for writing too, and a
+      // sound server's pipe sink may be suspended (PipeWire's is, while nothing plays).
+      const float zeros[4] = {};
+      [[maybe_unused]] ssize_t n = write(fd, zeros, sizeof zeros);
     }
     if (reader.joinable()) reader.join();
     if (fd >= 0) ::close(fd);

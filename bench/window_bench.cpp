@@ -451,9 +451,14 @@ int main(int argc, char** argv) {
 
   // A key going down to the changed pixels: a digit into the guess line and Backspace out
   // again, watching the cell of the first digit (row 25, column 9).
+  // Where that cell is: the picture's place in the window, as the screen reader finds it.
   const Geometry g = geometry(d, w);
-  const int cellX = g.width * 8 * 18 / 720, cellW = std::max(1, g.width * 18 / 720);
-  const int cellY = g.height * 24 * 16 / 400, cellH = std::max(1, g.height - cellY);
+  std::vector<std::uint8_t> whole;
+  screenreader::Rect at{0, 0, g.width, g.height};
+  if (grab(d, w, 0, 0, g.width, g.height, whole))
+    at = screenreader::read({whole.data(), g.width, g.height}, font).content;
+  const int cellX = at.x + at.width * 8 * 18 / 720, cellW = std::max(1, at.width * 18 / 720);
+  const int cellY = at.y + at.height * 24 * 16 / 400, cellH = std::max(1, at.height * 16 / 400);
   std::vector<double> latencies;
   std::vector<std::uint8_t> rgba;
   for (int run = 0; run < 20; ++run) {

@@ -27,7 +27,8 @@ node_dir=$work/node
 mkdir -p "$node_dir"
 if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-lock.json" || [ ! -d "$node_dir/node_modules" ]; then
   cp "$source_dir/tests/browser/package.json" "$source_dir/tests/browser/package-lock.json" "$node_dir/"
-  (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error) >&2
+  # npm's settings and cache are in the home of whoever runs the tests, not the test's own.
+  (cd "$node_dir" && HOME=${ZT_OUTER_HOME:-$HOME} npm ci --no-audit --no-fund --loglevel=error) >&2
 fi
 cp "$source_dir"/tests/browser/*.mjs "$source_dir"/tests/e2e/rung_profiles.py "$node_dir/"
 flock -u 9

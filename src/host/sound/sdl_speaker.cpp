@@ -10,9 +10,9 @@
 // that a tone joining the one before is known before that one's end is rendered. Only a run's
 // start is placed by the clock; the tones of a run are laid end to end in samples.
 //
-// The device's thread runs at the priority SDL can get for it (real time where the system
-// allows), so that it is on time under load with a small queue at a sound server: the queue
-// only has to ride over that thread's own lateness, the lead over the game's.
+// The device's thread asks for real-time priority where the system allows it; the queue at a
+// sound server rides over that thread's own lateness where it does not, the lead over the
+// game's.
 //
 // After a quarter of a second in which nothing sounded the device is closed, so that no
 // thread of the sound system wakes while the game is silent; the next tone opens it again (in
@@ -23,12 +23,22 @@
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
 // that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The
 // threads block every signal but the fatal ones, so that signals go to the game's thread.
+//
+// Nor does anything reach the player's home: PulseAudio's client library (SDL's driver for
+// it, or ALSA's plugin) keeps its runtime directory in ~/.config/pulse when XDG_RUNTIME_DIR is
+// not set, and creates ~/.config/pulse/cookie when it finds no cookie to authenticate with.
+// Where neither is there already (so that no server of the user's can be using them), the
+// library is pointed at a private directory under TMPDIR instead, there only while the
+// library connects.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -36,8 +46,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "host/native/process_end.h"
@@ -97,6 +110,7 @@ struct Device {
   bool stopRequested = false;
   bool wakeRequested = false;  // a tone came while the device was closed
   bool ownerDone = false;
+  std::string privatePlace;  // the sound client's directory (see the top), or empty
 
   std::atomic<bool> ready{false};         // a device was opened: the game may hand tones over
   std::atomic<bool> awake{false};         // open now, the callback taking what is handed over
@@ -285,6 +299,22 @@ void dropEvents(Device& d) {
   }
 }
 
+// The sound client's private directory exists only while the client may connect (as SDL's
+// audio starts, and as a device opens): made before, removed after, so that an end that skips
+// the speaker's stop (a crash, SIGKILL) leaves nothing behind unless it comes just then. A
+// directory of that name made meanwhile by another user is refused, and there is no sound.
+bool makePlace(const std::string& place) {
+  if (place.empty() || mkdir(place.c_str(), 0700) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && lstat(place.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+void clearPlace(const std::string& place) {
+  std::error_code error;
+  if (!place.empty()) std::filesystem::remove_all(place, error);
+}
+
 void ownDevice(std::shared_ptr<Device> keep) {
   Device& d = *keep;
   SDL_LogSetOutputFunction(quietSdlLog, nullptr);
@@ -295,8 +325,10 @@ void ownDevice(std::shared_ptr<Device> keep) {
   silenceAlsa();
 
   SDL_AudioDeviceID id = 0;
-  if (!stopRequested(d) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && !stopRequested(d))
+  if (!stopRequested(d) && makePlace(d.privatePlace) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+      !stopRequested(d))
     id = openDevice(d);
+  clearPlace(d.privatePlace);
   if (id != 0) d.ready.store(true, std::memory_order_release);
 
   if (id == 0) {
@@ -324,7 +356,8 @@ void ownDevice(std::shared_ptr<Device> keep) {
         d.wakeRequested = false;
       }
       if (id == 0) {
-        id = openDevice(d);
+        id = makePlace(d.privatePlace) ? openDevice(d) : 0;
+        clearPlace(d.privatePlace);
         if (id == 0) dropEvents(d);
       } else if (closeIfIdle(d, id)) {
         id = 0;
@@ -376,6 +409,94 @@ Device* readyDevice() {
   return d && d->ready.load(std::memory_order_acquire) ? d : nullptr;
 }
 
+// The sound client's files out of the home (see the top of this file).
+
+std::string privatePlace;     // the private directory while the speaker runs, or empty
+bool setRuntimePath = false;  // the variables set to it
+bool setCookie = false;
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string homeDirectory() {
+  const char* home = getenv("HOME");
+  if (home && *home) return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+// A client configuration file, or any of a directory of them, that names a cookie file.
+bool namesCookieFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+      if (entry.path().extension() == ".conf" && namesCookieFile(entry.path())) return true;
+    return false;
+  }
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at != std::string::npos && line.compare(at, 11, "cookie-file") == 0) return true;
+  }
+  return false;
+}
+
+// Sets PULSE_RUNTIME_PATH and PULSE_COOKIE to a private directory where the library would
+// otherwise write in the home. Nothing is set that the user has set, nor where the home already
+// holds what the library would use.
+void keepSoundClientOutOfHome() {
+  if (!privatePlace.empty()) return;
+  const char* driver = getenv("SDL_AUDIODRIVER");
+  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) return;
+  const std::string home = homeDirectory();
+  if (home.empty()) return;
+  const char* configHome = getenv("XDG_CONFIG_HOME");
+  const std::string config = (configHome ? std::string(configHome) : home + "/.config") + "/pulse";
+
+  bool legacyRuntime = false;  // a runtime directory of a server or client without XDG_RUNTIME_DIR
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(config, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, "-runtime") == 0) legacyRuntime = true;
+  }
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  const bool moveRuntime =
+      !getenv("PULSE_RUNTIME_PATH") && (!runtime || !*runtime) && !legacyRuntime;
+
+  bool namedCookie = false;
+  if (const char* file = getenv("PULSE_CLIENTCONFIG")) namedCookie = namesCookieFile(file);
+  for (const std::string& file :
+       {std::string("/etc/pulse/client.conf"), std::string("/etc/pulse/client.conf.d"),
+        config + "/client.conf", config + "/client.conf.d", home + "/.pulse/client.conf"})
+    namedCookie = namedCookie || namesCookieFile(file);
+  const bool moveCookie = !getenv("PULSE_COOKIE") && !namedCookie && !exists(config + "/cookie") &&
+                          !exists(home + "/.pulse-cookie");
+  if (!moveRuntime && !moveCookie) return;
+
+  const char* tmp = getenv("TMPDIR");
+  std::string place = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeltran-sound-XXXXXX";
+  if (!mkdtemp(place.data())) return;
+  privatePlace = place;
+  setRuntimePath =
+      moveRuntime && setenv("PULSE_RUNTIME_PATH", (place + "/runtime").c_str(), 1) == 0;
+  setCookie = moveCookie && setenv("PULSE_COOKIE", (place + "/cookie").c_str(), 1) == 0;
+}
+
+// Once no thread of the sound system is left: the variables go too, so that a speaker started
+// again looks afresh.
+void removePrivatePlace() {
+  if (privatePlace.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(privatePlace, error);
+  privatePlace.clear();
+  if (setRuntimePath) unsetenv("PULSE_RUNTIME_PATH");
+  if (setCookie) unsetenv("PULSE_COOKIE");
+  setRuntimePath = setCookie = false;
+}
+
 }  // namespace
 
 namespace speaker {
@@ -387,11 +508,15 @@ void start() {
   // the user has not asked for a level.
   setenv("PIPEWIRE_DEBUG", "0", 0);
   // A sound server (PulseAudio, or PipeWire's server for its clients) keeps only one buffer
-  // of ours queued unless told otherwise; two of them ride over the device thread's wakes at
-  // its raised priority. (At normal priority, with every core busy, it took 40 ms to stop the
-  // dropouts.) Not if the user has chosen a latency.
-  setenv("PULSE_LATENCY_MSEC", "10", 0);
+  // of ours queued unless told otherwise: on a busy machine the device thread is then too
+  // often late to refill it, and the sound drops out. 40 ms queued rides over that at the
+  // normal priority a desktop user's thread gets (100 sweeps with every core busy: about 1700
+  // dropouts at 10 ms, none at 40 ms); a raised priority is not to be counted on. Not if the
+  // user has chosen a latency.
+  setenv("PULSE_LATENCY_MSEC", "40", 0);
+  keepSoundClientOutOfHome();
   auto d = std::make_shared<Device>();
+  d->privatePlace = privatePlace;
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
   // the fatal ones: a fault in them must still reach the handler that restores the terminal
   // (the kernel kills without calling it when such a signal is blocked).
@@ -423,8 +548,11 @@ void stop() {
   }
   if (done) {
     d->owner.join();
+    removePrivatePlace();
   } else {
     d->owner.detach();  // it holds its own reference and closes what it opened
+    // It may still be connecting: the directory goes at the process's end.
+    std::atexit(removePrivatePlace);
   }
 }
 
