@@ -1,8 +1,7 @@
 #include "host/keys/terminal_keys.h"
 
 #include <algorithm>
-
-#include "host/host.h"
+#include <cstdint>
 
 namespace {
 
@@ -45,7 +44,7 @@ void expireEscapeDelay(TerminalKeys& k, std::int64_t now) {
 }
 
 std::int64_t escapeDeadline(const TerminalKeys& k) {
-  return decoderIncomplete(k.decoder) ? k.heldSince + escapeDelayNanos : host::noDeadline;
+  return decoderIncomplete(k.decoder) ? k.heldSince + escapeDelayNanos : INT64_MAX;
 }
 
 std::size_t takeReadyKeys(TerminalKeys& k, PcKey* out, std::size_t capacity) {

@@ -34,7 +34,7 @@ void feedBytes(TerminalKeys& keys, const std::uint8_t* bytes, std::size_t count,
 // what they are so far.
 void expireEscapeDelay(TerminalKeys& keys, std::int64_t now);
 
-// When the escape delay of held bytes runs out; noDeadline when nothing is held.
+// When the escape delay of held bytes runs out; INT64_MAX (no deadline) when nothing is held.
 std::int64_t escapeDeadline(const TerminalKeys& keys);
 
 // Moves up to capacity ready keys, oldest first, to out; returns how many.
