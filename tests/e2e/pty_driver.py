@@ -68,6 +68,22 @@ class Run:
                 fail(f"{what}: no '{text.decode()}' in the output")
             self.read_some(0.1)
 
+    def read_until_match(self, pattern, what):
+        import re
+        end = time.monotonic() + HANG_GUARD
+        while not re.search(pattern, self.output):
+            if time.monotonic() > end:
+                self.kill()
+                fail(f"{what}: no {pattern.decode()} in the output")
+            self.read_some(0.1)
+
+    def end_normally(self, key, what):
+        """Sends the key that ends the program and checks it ended the normal way."""
+        os.write(self.master, key)
+        status = self.wait(what, reading=True)
+        if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
+            fail(f"{what}: wait status {status}, not a normal end")
+
     def read_some(self, timeout):
         import select
         if select.select([self.master], [], [], timeout)[0]:
@@ -160,16 +176,12 @@ def size(program, rows, columns, text):
     what = f"{rows}x{columns}"
     run = Run(program, rows, columns)
     run.read_until(text.encode(), what)
-    os.write(run.master, b"q")
-    status = run.wait(what, reading=True)
-    if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
-        fail(f"{what}: wait status {status}, not a normal end")
+    run.end_normally(b"q", what)
     run.expect_modes(what)
     print(f"ok: {what} shows '{text}' and ends the normal way")
 
 
 def answers(term, reply, program, text, pattern):
-    import re
     run = Run(program, 25, 60, term)
     end = time.monotonic() + HANG_GUARD
     while b"\x1b[6n" not in run.output:
@@ -179,14 +191,8 @@ def answers(term, reply, program, text, pattern):
         run.read_some(0.1)
     os.write(run.master, b"\x1bP>|" + reply.encode() + b"\x1b\\\x1b[>41;388;0c\x1b[1;2R")
     run.read_until(text.encode(), "answers")
-    run.read_some(0.2)
-    if not re.search(pattern.encode(), run.output):
-        run.kill()
-        fail(f"answers: no {pattern} in the output of {term} answering {reply}")
-    os.write(run.master, b"q")
-    status = run.wait("answers", reading=True)
-    if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
-        fail(f"answers: wait status {status}, not a normal end")
+    run.read_until_match(pattern.encode(), f"answers: {term} answering {reply}")
+    run.end_normally(b"q", "answers")
     run.expect_modes("answers")
     print(f"ok: {term} answering {reply} shows {pattern}")
 
@@ -198,11 +204,8 @@ def marks(program, text):
         run.kill()
         fail("marks: bracketed paste was not turned on")
     shown = len(run.output)
-    os.write(run.master, b" ")
-    status = run.wait("marks", reading=True)
+    run.end_normally(b" ", "marks")
     run.read_some(0.1)
-    if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
-        fail(f"marks: wait status {status}, not a normal end")
     if b"\x1b[?2004l" not in run.output[shown:]:
         fail("marks: bracketed paste was not turned off at the end")
     run.expect_modes("marks")

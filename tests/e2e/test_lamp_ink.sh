@@ -4,18 +4,8 @@
 # xterm draws that bullet as a ring in Noto Mono, so there the lit one needs half as much again.
 source "$(dirname "$0")/lib.sh" "$1"
 
-for tool in Xvfb xterm xwd xwininfo convert; do
-  command -v "$tool" > /dev/null || zt_fail "$tool not found (apt-get install xvfb xterm x11-apps x11-utils imagemagick)"
-done
-CELL_INK="python3 $(dirname "$0")/cell_ink.py"
-
-# A display of its own: Xvfb picks a free number and writes it to the pipe.
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3> "$ZT_TMP/display" 2> /dev/null &
-XVFB_PID=$!
-XTERM_PID=
-trap 'status=$?; kill $XTERM_PID $XVFB_PID 2> /dev/null; (exit $status); zt_cleanup' EXIT
-zt_wait_file "$ZT_TMP/display" "Xvfb to start"
-export DISPLAY=:$(cat "$ZT_TMP/display")
+source "$(dirname "$0")/x_terminal_lib.sh"
+zt_start_x_terminals 800x800x24 "xterm x11-utils" xterm xwininfo
 
 # Shows key_echo in xterm (locale, UTF-8 switch, font), waits until its frame stands still on
 # the screen and prints the ink of the cells of the lit and the unlit lamp (row 6, columns 7
@@ -24,7 +14,7 @@ lamp_ink() {
   local locale=$1 utf8=$2 font=$3 title="lamps-$RANDOM" shot=$ZT_TMP/shot.xwd last= now end
   env LANG="$locale" LC_ALL="$locale" xterm "$utf8" -title "$title" -b 0 -geometry 40x25+0+0 \
     -fa "$font" -fs 14 -bg black -fg grey -e "$ZT_KEY_ECHO" 2> /dev/null &
-  XTERM_PID=$!
+  TERM_PID=$!
   end=$((SECONDS + ZT_TIMEOUT))
   while :; do
     [ "$SECONDS" -lt "$end" ] || zt_fail "$font: no stable picture of the frame"
@@ -36,9 +26,9 @@ lamp_ink() {
     last=$now
   done
   [ -z "${KEEP_SHOT:-}" ] || cp "$shot" "$KEEP_SHOT"
-  kill "$XTERM_PID" 2> /dev/null
-  wait "$XTERM_PID" 2> /dev/null || true
-  XTERM_PID=
+  kill "$TERM_PID" 2> /dev/null
+  wait "$TERM_PID" 2> /dev/null || true
+  TERM_PID=
   echo "${now% *}"
 }
 

@@ -5,17 +5,8 @@
 # README's table.
 source "$(dirname "$0")/lib.sh" "$1"
 
-for tool in Xvfb xterm st kitty alacritty xfce4-terminal xdotool xwd convert; do
-  command -v "$tool" > /dev/null || zt_fail "$tool not found (apt-get install xvfb xterm stterm kitty alacritty xfce4-terminal xdotool x11-apps imagemagick)"
-done
-CELL_INK="python3 $(dirname "$0")/cell_ink.py"
-
-Xvfb -displayfd 3 -screen 0 1200x900x24 -nolisten tcp 3> "$ZT_TMP/display" 2> /dev/null &
-XVFB_PID=$!
-TERM_PID=
-trap 'status=$?; kill $TERM_PID $XVFB_PID 2> /dev/null; (exit $status); zt_cleanup' EXIT
-zt_wait_file "$ZT_TMP/display" "Xvfb to start"
-export DISPLAY=:$(cat "$ZT_TMP/display")
+source "$(dirname "$0")/x_terminal_lib.sh"
+zt_start_x_terminals 1200x900x24 "xterm stterm kitty alacritty xfce4-terminal xdotool" xterm st kitty alacritty xfce4-terminal xdotool
 export HOME=$ZT_TMP XDG_CONFIG_HOME=$ZT_TMP/config  # each terminal at its own defaults
 
 # Starts a terminal (title, inner border in pixels, its command line up to the flag that runs

@@ -5,17 +5,8 @@
 # under Xvfb: the ink of each pair of cells where a glyph of the key_echo frame stands.
 source "$(dirname "$0")/lib.sh" "$1"
 
-for tool in Xvfb xterm mlterm st xdotool xwd convert; do
-  command -v "$tool" > /dev/null || zt_fail "$tool not found (apt-get install xvfb xterm mlterm stterm x11-apps imagemagick)"
-done
-CELL_INK="python3 $(dirname "$0")/cell_ink.py"
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$ZT_TMP/display" 2> /dev/null &
-XVFB_PID=$!
-TERM_PID=
-trap 'status=$?; kill $TERM_PID $XVFB_PID 2> /dev/null; (exit $status); zt_cleanup' EXIT
-zt_wait_file "$ZT_TMP/display" "Xvfb to start"
-export DISPLAY=:$(cat "$ZT_TMP/display")
+source "$(dirname "$0")/x_terminal_lib.sh"
+zt_start_x_terminals 1600x1000x24 "xterm mlterm stterm xdotool" xterm mlterm st xdotool
 
 # The frame's rows 1 and 25 as key_echo draws them (40 columns).
 row1=$(printf '%-40s' "KEY ECHO")
