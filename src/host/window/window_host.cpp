@@ -1,7 +1,9 @@
 // The window: the event source and the blitter over the pixel display (pixels/). The picture
 // is scaled sharp (pixels/pixel_scale.h) to the largest 4:3 rectangle that fits the window,
-// with black bars, into a texture of exactly that size, and only where it changed; the waits
-// sleep in SDL's event wait until an event or the picture's next change.
+// with black bars, and only where it changed; that rectangle alone is copied into the window's
+// own surface and sent to the display. No renderer: the picture is already at its size, and a
+// GPU or software rasteriser woken for each change would only copy it. The waits sleep in
+// SDL's event wait until an event or the picture's next change.
 #include "host/window/window_host.h"
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/screen/blink.h"
 #include "host/host.h"
@@ -32,8 +35,8 @@ namespace {
 struct Window {
   bool open = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;  // the scaled picture, at its size
+  SDL_Surface* surface = nullptr;  // the window's surface the picture was last put in (SDL's)
+  bool resend = true;              // the whole surface is to be drawn and sent again
   PixelDisplay display;
   KeyFlood flood;  // the pace of the keys, to tell a flood (a program typing) from typing
   ScaledPicture scaled;
@@ -50,40 +53,57 @@ const char* programName = "zeltran";
 // No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
 constexpr int maxWidth = 7680, maxHeight = 4320;
 
-void show() {
-  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w.renderer);
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, &w.content);
-  SDL_RenderPresent(w.renderer);
+// Copies a rectangle of the scaled picture into the surface, at the picture's place there.
+void copyScaled(SDL_Surface* surface, const DirtyRect& r) {
+  auto* to = static_cast<std::uint8_t*>(surface->pixels) +
+             static_cast<std::size_t>(w.content.y + r.y) * static_cast<std::size_t>(surface->pitch) +
+             static_cast<std::size_t>(w.content.x + r.x) * surface->format->BytesPerPixel;
+  SDL_ConvertPixels(
+      r.width, r.height, SDL_PIXELFORMAT_ABGR8888,
+      w.scaled.rgba.data() + (static_cast<std::size_t>(r.y) * w.scaled.width + r.x) * 4,
+      w.scaled.width * 4, surface->format->format, to, surface->pitch);
 }
 
-// Scales what changed in the picture to the window's present size, uploads it and shows it.
+// Scales what changed in the picture to the window's present size, puts it in the window's
+// surface and sends that rectangle to the display; everything after a new surface (a new
+// size) or when the display lost the window's contents (exposed, shown again).
 void blit() {
-  const DirtyRect dirty = takeDirty(w.display);
   int width = 0, height = 0;
-  SDL_GetRendererOutputSize(w.renderer, &width, &height);
-  if (width > maxWidth || height > maxHeight) {  // until it is back within its largest size
-    w.display.dirty = unite(w.display.dirty, dirty);
-    return;
-  }
-  const DirtyRect fit = fitFourThree(width, height);
+  SDL_GetWindowSizeInPixels(w.window, &width, &height);
+  // Until it is back within its largest size: no surface is made at the other.
+  if (width > maxWidth || height > maxHeight) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+  if (!surface) throw ProgramExit{1, "cannot make the window's picture", 0};
+  if (surface != w.surface) w.resend = true;  // made anew (SDL drops it at each new size)
+  w.surface = surface;
+  const DirtyRect fit = fitFourThree(surface->w, surface->h);
   w.content = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
-  if (!w.texture || fit.width != w.scaled.width || fit.height != w.scaled.height) {
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                  fit.width, fit.height);
-    if (!w.texture) throw ProgramExit{1, "cannot make the window's picture", 0};
+  const DirtyRect r =
+      scalePicture(w.display.frame, takeDirty(w.display), w.scaled, fit.width, fit.height);
+  if (!w.resend && r.empty()) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (w.resend) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    copyScaled(surface, {0, 0, fit.width, fit.height});
+  } else {
+    copyScaled(surface, r);
   }
-  const DirtyRect r = scalePicture(w.display.frame, dirty, w.scaled, fit.width, fit.height);
-  if (r.empty()) return;
-  const SDL_Rect rect{r.x, r.y, r.width, r.height};
-  SDL_UpdateTexture(
-      w.texture, &rect,
-      w.scaled.rgba.data() + (static_cast<std::size_t>(r.y) * w.scaled.width + r.x) * 4,
-      w.scaled.width * 4);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   // The window shows first with its first frame, not as an empty black box before it.
   if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
-  show();
+  if (w.resend) {
+    SDL_UpdateWindowSurface(w.window);
+  } else {
+    const SDL_Rect rect{w.content.x + r.x, w.content.y + r.y, r.width, r.height};
+    SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+  }
+  w.resend = false;
+}
+
+// The whole picture sent again: the display lost what the window showed.
+void show() {
+  w.resend = true;
+  blit();
 }
 
 // Full screen through the window manager where there is one; on a bare X server (a kiosk),
@@ -110,7 +130,6 @@ void toggleFullScreen() {
   } else {
     SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
-  blit();
   show();
 }
 
@@ -151,21 +170,11 @@ void handle(const SDL_Event& e) {
                           std::min(e.window.data2, maxHeight));
         break;
       }
-      if (w.display.started && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) blit();
       if (w.display.started &&
           (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED))
         show();
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      if (w.display.started) {
-        if (w.texture) SDL_DestroyTexture(w.texture);
-        w.texture = nullptr;
-        w.scaled = ScaledPicture{};
-        blit();
-      }
       break;
     case SDL_KEYDOWN: keyDown(e.key); break;
     default: break;
@@ -189,12 +198,9 @@ void initialSize(int& width, int& height) {
 }
 
 void shutDown() {
-  if (w.texture) SDL_DestroyTexture(w.texture);
-  if (w.renderer) SDL_DestroyRenderer(w.renderer);
-  if (w.window) SDL_DestroyWindow(w.window);
-  w.texture = nullptr;
-  w.renderer = nullptr;
+  if (w.window) SDL_DestroyWindow(w.window);  // its surface with it
   w.window = nullptr;
+  w.surface = nullptr;
   w.scaled = ScaledPicture{};
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(0) == 0) SDL_Quit();
@@ -255,7 +261,6 @@ bool open(const std::string& fontPath, std::string& error) {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "ZELTRAN");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // The libraries' own lines about a display they could not reach are not the player's: the
   // one line said is ours.
@@ -278,14 +283,16 @@ bool open(const std::string& fontPath, std::string& error) {
     SDL_Quit();
     return false;
   }
+  // On X11 the window's surface goes to the server as it is (in shared memory where it can),
+  // not through a texture of a renderer that SDL would otherwise make for it.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   int width, height;
   initialSize(width, height);
   w.window =
       SDL_CreateWindow("ZELTRAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  // No vsync: a present must not hold the game's timed steps for up to a frame.
-  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (!w.renderer) {
+  if (!w.window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     shutDown();
     return false;
@@ -304,6 +311,8 @@ bool open(const std::string& fontPath, std::string& error) {
   const PcFont font = w.display.font;
   w.display = PixelDisplay{};
   w.display.font = font;
+  w.surface = nullptr;
+  w.resend = true;
   w.audioStarted = false;
   w.closeRequested = false;
   w.coverFull = false;
