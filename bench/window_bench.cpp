@@ -279,15 +279,17 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-// The reference: a minimal SDL program with a window of the same size and renderer, asleep
-// in SDL's event wait, as the game would be if it did nothing at all.
+// The reference: a minimal SDL program with a window of the same size, drawn as the game's
+// (its surface sent to the X server as it is), asleep in SDL's event wait, as the game would
+// be if it did nothing at all.
 int sdlWait() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("SDL WAIT", 0, 0, 1067, 800, SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  if (!renderer) return 1;
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) return 1;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window);
   SDL_Event e;
   while (SDL_WaitEvent(&e))
     if (e.type == SDL_QUIT) break;
@@ -324,7 +326,9 @@ int main(int argc, char** argv) {
   std::printf("\nwindow (Xvfb %s, 1280x1024, no window manager)\n", display.c_str());
 
   // Start to the first frame: the window is shown with it, and its first frame has text.
-  constexpr int startRuns = 5;
+  // A start under full load can take seconds (the libraries read from disk again): the limit
+  // is only there to end a run that hangs.
+  constexpr int startRuns = 5, startLimitMs = 30000;
   std::vector<double> starts;
   bool failed = false;
   for (int run = 0; run < startRuns; ++run) {
@@ -340,8 +344,9 @@ int main(int argc, char** argv) {
     Window w = 0;
     bool mapped = false, drawn = false;
     std::vector<std::uint8_t> rgba;
-    while (!drawn && nowNanos() - t0 < 10'000'000'000LL) {
-      if (!w) w = findWindow(d, "ZELTRAN");
+    // Looked for anew each time: a window that SDL makes over again is another X window.
+    while (!drawn && nowNanos() - t0 < startLimitMs * 1000000LL) {
+      if (const Window found = findWindow(d, "ZELTRAN")) w = found;
       if (w) {
         XSync(d, False);
         const Geometry g = geometry(d, w);
@@ -359,9 +364,9 @@ int main(int argc, char** argv) {
     if (!drawn) {
       std::printf("  run %d: %s\n", run + 1,
                   exited   ? "the game ended before its window showed text"
-                  : !w     ? "no window within 10 s"
-                  : mapped ? "the window showed no text within 10 s"
-                           : "the window was not shown within 10 s");
+                  : !w     ? "no window within the limit"
+                  : mapped ? "the window showed no text within the limit"
+                           : "the window was not shown within the limit");
       failed = true;
     }
   }
@@ -372,9 +377,11 @@ int main(int argc, char** argv) {
   // CPU while waiting: the level selection screen, then a game's key loop.
   const pid_t pid = startGame(game);
   Window w = 0;
-  for (int i = 0; i < 500 && !w; ++i) {
+  for (int i = 0; i < 1500 && !w; ++i) {  // the window that is shown
     sleepMs(20);
     w = findWindow(d, "ZELTRAN");
+    XWindowAttributes a;
+    if (w && (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)) w = 0;
   }
   if (!w || !waitForRow(d, w, font, 10, "SKILL", 30000)) {
     std::printf("  the level selection screen did not show\n");
@@ -452,6 +459,10 @@ int main(int argc, char** argv) {
   // A key going down to the changed pixels: a digit into the guess line and Backspace out
   // again, watching the cell of the first digit (row 25, column 9).
   // Where that cell is: the picture's place in the window, as the screen reader finds it.
+  // The reference's window took the keyboard focus when it was shown and left none behind when
+  // it went (no window manager runs here): the game's window is given it back.
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
   const Geometry g = geometry(d, w);
   std::vector<std::uint8_t> whole;
   screenreader::Rect at{0, 0, g.width, g.height};
@@ -474,7 +485,17 @@ int main(int argc, char** argv) {
       }
       if (seen) latencies.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
       if (!seen) {
-        std::printf("  key %d: the pixels did not change within 2 s\n", 2 * run + (typed ? 1 : 2));
+        // What the window shows there, and whether it had the keys at all.
+        std::string row = "no picture";
+        if (grab(d, w, 0, 0, g.width, g.height, whole))
+          row = "row 25 reads \"" +
+                screenreader::read({whole.data(), g.width, g.height}, font).rowText(25) + "\"";
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        std::printf("  key %d: the pixels of row 25, column 9 did not change within 2 s (%s%s)\n",
+                    2 * run + (typed ? 1 : 2), row.c_str(),
+                    focus == w ? "" : "; the keyboard focus is not on the game's window");
         failed = true;
       }
       sleepMs(150);
