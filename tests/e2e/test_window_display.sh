@@ -17,9 +17,12 @@ expect_refusal() {
   # In a session of its own (its id written first), so that what it leaves can be found.
   rm -f "$ZW_TMP/sid"
   timeout "$ZT_TIMEOUT" setsid -w sh -c 'echo $$ >"$0"; exec "$@"' "$ZW_TMP/sid" \
-    env ASAN_OPTIONS=detect_leaks=0 "$@" "$ZW_GAME" --window \
+    env ASAN_OPTIONS=detect_leaks=1 "$@" "$ZW_GAME" --window \
     </dev/null >"$ZW_TMP/out" 2>"$ZW_TMP/err" || status=$?
-  ! pgrep -s "$(cat "$ZW_TMP/sid")" >/dev/null || zw_fail "$what: a process is left running"
+  # Not counted: a zombie, dead and waiting to be reaped (the leak checker's symbolizer, when
+  # this machine's first process reaps no orphans).
+  ! pgrep -s "$(cat "$ZW_TMP/sid")" -r R,S,D,T,t,I >/dev/null ||
+    zw_fail "$what: a process is left running: $(ps -o pid,stat,args -s "$(cat "$ZW_TMP/sid")" | tail -n +2)"
   [ "$status" = 1 ] || zw_fail "$what: status $status: $(cat "$ZW_TMP/err")"
   [ "$(wc -l <"$ZW_TMP/err")" = 1 ] || zw_fail "$what: not one line: $(cat "$ZW_TMP/err")"
   grep -Eq -- "^zeltran: $pattern" "$ZW_TMP/err" || zw_fail "$what: $(cat "$ZW_TMP/err")"

@@ -12,7 +12,7 @@ source "$(dirname "$0")/window_lib.sh" "$1"
 start_bare() {
   rm -f "$ZW_TMP/status" "$ZW_TMP/pid"
   (
-    env SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=0:log_path=$ZW_TMP/sanitizer" \
+    env SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1:log_path=$ZW_TMP/sanitizer" \
       sh -c 'echo $$ >"$0.new" && mv "$0.new" "$0" && exec setsid "$@"' "$ZW_TMP/pid" "$ZW_GAME" --window \
       </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
     echo "$status" >"$ZW_TMP/status" 2>/dev/null || true

@@ -79,7 +79,7 @@ zw_launch() {
   rm -f "$ZW_TMP/status"
   (
     env LD_PRELOAD="$ZW_FAKETIME_LIB" FAKETIME="@$ZW_FAKETIME_AT" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-      SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0:log_path=$ZW_TMP/sanitizer" \
+      SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0:log_path=$ZW_TMP/sanitizer" \
       UBSAN_OPTIONS="print_stacktrace=1:log_path=$ZW_TMP/sanitizer" \
       setsid "${ZW_PROGRAM:-$ZW_GAME}" "$@" </dev/null >"$ZW_TMP/stdout" 2>"$ZW_TMP/stderr" && status=0 || status=$?
     echo "$status" >"$ZW_TMP/status" || true  # gone once the script has ended

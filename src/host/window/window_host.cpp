@@ -325,8 +325,10 @@ void close() {
   if (!w.open) return;
   w.open = false;
   native::useFrontEnd(nullptr);
-  speaker::stop();
+  // The window first: SDL then ends on the speaker's thread, which frees what SDL keeps for
+  // that thread (it would otherwise be left behind when the thread ends).
   shutDown();
+  speaker::stop();
 }
 
 int finish(const ProgramExit& outcome) {
