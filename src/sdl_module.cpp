@@ -16,8 +16,9 @@ int runWindow(const char* name, const char* fontPath, ProgramExit (*body)()) {
   return windowhost::run(name, fontPath, body);
 }
 
-const SdlModule table{runWindow,           speaker::start,   speaker::stop,    speaker::deviceOpen,
-                      speaker::deviceAwake, host::toneQueued, host::toneSilence};
+const SdlModule table{runWindow,           speaker::start,       speaker::stop,
+                      speaker::deviceOpen, speaker::deviceAwake, host::toneQueued,
+                      host::toneSilence};
 
 }  // namespace
 

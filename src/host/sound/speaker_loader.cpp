@@ -15,7 +15,8 @@
 
 namespace {
 
-std::thread* loader = nullptr;  // while the speaker runs (kept, never freed, for an exit without stop)
+// While the speaker runs. Never destroyed unjoined: an exit without stop leaves it be.
+std::thread* loader = nullptr;
 std::atomic<const SdlModule*> started{nullptr};
 std::string trouble;  // the loader's, read only once it has been joined
 bool troubleKnown = false;
