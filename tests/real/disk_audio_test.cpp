@@ -257,7 +257,7 @@ TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
 }
 
 int main(int argc, char** argv) {
-  sdlAtStart = mapped("SDL");
+  sdlAtStart = mapped("/libSDL2");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
