@@ -81,7 +81,10 @@ void blit() {
   const DirtyRect r =
       scalePicture(w.display.frame, takeDirty(w.display), w.scaled, fit.width, fit.height);
   if (!w.resend && r.empty()) return;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    w.resend = true;  // the change is in the scaled picture: all of it at the next try
+    return;
+  }
   if (w.resend) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     copyScaled(surface, {0, 0, fit.width, fit.height});
