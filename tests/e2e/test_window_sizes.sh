@@ -2,7 +2,8 @@
 # The window's picture at every size: the level selection screen read back cell for cell (by
 # glyph matching, also where the scaling blends or averages), and every rung line of the board
 # as thick as every other, at the first size and at 1000x750, 1366x768, 400x300 and 1920x1080;
-# then Alt+Space, which is Space, quits.
+# the whole picture back after the window is unmapped and mapped again; then Alt+Space, which
+# is Space, quits.
 # Usage: test_window_sizes.sh BUILD_DIR
 ZW_SCREEN=1920x1200x24
 source "$(dirname "$0")/window_lib.sh" "$1"
@@ -48,6 +49,14 @@ for size in first 1000x750 1366x768 400x300 1920x1080; do
     zw_fail "at $size the rungs differ in thickness: $(tr '\n' ';' <"$ZW_TMP/rungs")"
   zw_pass "at $size (picture $rect): read cell for cell, the rungs' ink $(awk '{ printf "%s ", $2 }' "$ZW_TMP/rungs")"
 done
+
+# Unmapped and mapped again (minimised and restored): the X server keeps nothing of what the
+# window showed, and the blink alone would bring back only its marker.
+xdotool windowunmap --sync "$ZW_WINDOW"
+xdotool windowmap --sync "$ZW_WINDOW"
+zw_wait_row 10 '^SKILL {31}<F1>$' "the level selection screen mapped again"
+zw_wait_row 25 ' QUILLBRIDGE SOFTWARE$' "the company line mapped again"
+zw_pass "unmapped and mapped again, the whole picture is back"
 
 # Alt+Space is Space, as on the PC: it quits on the level selection screen.
 zw_keys alt+space
