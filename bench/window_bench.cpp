@@ -7,8 +7,9 @@
 //
 // Beside the game, in the same run: an SDL program with a window waiting for events, and one
 // feeding silence to an audio device at the game's buffer size (the costs the game cannot go
-// below while it waits with a window and a sounding speaker). Every run of a measurement
-// counts; one that cannot be taken fails the benchmark, saying why.
+// below while it waits with a window and a sounding speaker). The level screen's figure and
+// the audio reference's are also given per thread, from the scheduler's run times. Every run
+// of a measurement counts; one that cannot be taken fails the benchmark, saying why.
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -211,23 +212,57 @@ std::map<long, long long> switches(pid_t pid) {
   return total;
 }
 
+// Each living thread's name and time on a core in nanoseconds (the scheduler's own count, finer
+// than the clock ticks of the figures above), by thread id.
+std::map<long, std::pair<std::string, long long>> threadTimes(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  std::map<long, std::pair<std::string, long long>> times;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return times;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream stat(dir + "/" + e->d_name + "/schedstat"), comm(dir + "/" + e->d_name + "/comm");
+    long long ns = 0;
+    std::string name;
+    if ((stat >> ns) && std::getline(comm, name)) times[std::atol(e->d_name)] = {name, ns};
+  }
+  closedir(d);
+  return times;
+}
+
 struct Share {
   double process = 0, mainThread = 0, wakeups = 0;  // % of a core, % of a core, per second
+  std::string threads;  // per thread that lived through the window: "name % wakeups/s; ..."
 };
 
 Share cpuShare(pid_t pid, int ms) {
   const std::int64_t c0 = cpuNanos(pid), m0 = cpuNanos(pid, true), t0 = nowNanos();
   const std::map<long, long long> s0 = switches(pid);
+  const auto times0 = threadTimes(pid);
   sleepMs(ms);
   const std::int64_t c1 = cpuNanos(pid), m1 = cpuNanos(pid, true), t1 = nowNanos();
+  const auto times1 = threadTimes(pid);
   // The wakeups of the threads that lived through the whole window (a thread that came or went
   // meanwhile, such as the audio device's, is left out: /proc keeps no count of the dead).
   long long woke = 0;
   for (const auto& [tid, n] : switches(pid))
     if (const auto before = s0.find(tid); before != s0.end()) woke += n - before->second;
   const double wall = static_cast<double>(t1 - t0);
+  const std::map<long, long long> s1 = switches(pid);
+  std::string threads;
+  for (const auto& [tid, after] : times1) {
+    const auto before = times0.find(tid);
+    const auto w0 = s0.find(tid), w1 = s1.find(tid);
+    if (before == times0.end() || w0 == s0.end() || w1 == s1.end()) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%s %.2f %% %.0f/s", threads.empty() ? "" : "; ",
+                  tid == pid ? "main" : after.first.c_str(),
+                  100.0 * static_cast<double>(after.second - before->second.second) / wall,
+                  static_cast<double>(w1->second - w0->second) * 1e9 / wall);
+    threads += line;
+  }
   return {100.0 * static_cast<double>(c1 - c0) / wall, 100.0 * static_cast<double>(m1 - m0) / wall,
-          static_cast<double>(woke) * 1e9 / wall};
+          static_cast<double>(woke) * 1e9 / wall, threads};
 }
 
 // The audio reference, a child of the benchmark: SDL's audio device fed silence (480 frames,
@@ -261,7 +296,7 @@ Share referenceShare(void (*body)(), int ms) {
   int status = 0;
   const bool died = waitpid(pid, &status, WNOHANG) == pid;
   endGame(pid);
-  return died ? Share{-1, -1, -1} : s;
+  return died ? Share{-1, -1, -1, {}} : s;
 }
 
 void key(Display* d, KeySym sym) {
@@ -416,6 +451,7 @@ int main(int argc, char** argv) {
       "  waiting on the level selection screen: game's thread %.2f %%, whole process %.2f %% of a "
       "core, %.0f wakeups/s (X server %.2f %%)\n",
       levelCpu.mainThread, levelCpu.process, levelCpu.wakeups, levelX.process);
+  std::printf("    per thread: %s\n", levelCpu.threads.c_str());
   std::printf(
       "  the same in a 720x540 window (first size %dx%d): game's thread %.2f %%, whole process "
       "%.2f %%\n",
@@ -426,7 +462,7 @@ int main(int argc, char** argv) {
       keyLoopCpu.mainThread, keyLoopCpu.process, keyLoopCpu.wakeups);
 
   // The reference, in the same run: the minimal SDL program waiting for events.
-  Share referenceWait{-1, -1, -1};
+  Share referenceWait{-1, -1, -1, {}};
   {
     const pid_t ref = fork();
     if (ref == 0) {
@@ -451,6 +487,7 @@ int main(int argc, char** argv) {
       "  references, same run: a minimal SDL program waiting for events %.2f %% of a core, %.0f "
       "wakeups/s; SDL audio fed silence at the game's buffer size %.2f %%, %.0f wakeups/s\n",
       referenceWait.process, referenceWait.wakeups, refSilence.process, refSilence.wakeups);
+  std::printf("    SDL audio fed silence per thread: %s\n", refSilence.threads.c_str());
   if (referenceWait.process < 0 || refSilence.process < 0) {
     std::printf("  a reference program did not start\n");
     failed = true;
