@@ -196,7 +196,7 @@ int main() {
       " plain curses program)\n");
   bool ok = counted;
   ok = firstFrame(dir + "/curses_reference", "CURSES REFERENCE READY", 20) && ok;
-  ok = firstFrame(dir + "/../zeltran", "\x1b[48;5;16m", 20) && ok;
+  ok = firstFrame(dir + "/../zeltran", "\x1b[2J", 20) && ok;
   ok = firstFrame(dir + "/../tests/key_echo", "KEY ECHO", 20) && ok;
   if (!ok) std::printf("terminal_bench: a run failed (said above)\n");
   return ok ? 0 : 1;

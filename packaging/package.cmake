@@ -1,6 +1,7 @@
 # `cpack -G DEB` in a configured tree builds the Debian package (see `make deb`, which
 # configures with CMAKE_INSTALL_BINDIR=games, as Debian keeps games in /usr/games, and with
-# Debian's hardening flags): the game, its manual page, the copyright file and the
+# Debian's hardening flags, and the SDL module in /usr/lib/<triplet>/zeltran): the game, its
+# SDL module, its manual page, the copyright file and the
 # changelog, the desktop menu entry with its icon and the AppStream description, installed
 # under /usr, with the dependencies read from the shared libraries it links
 # (dpkg-shlibdeps) and console-data, whose PC font the window cannot do without.

@@ -12,11 +12,17 @@ struct Console;
 // Keys typed ahead, waiting to be read: the PC kept 15; this keeps whatever a person can type
 // while the game is busy (the title, the sweeps, the menus). Keys that came in a flood (a
 // paste, a program typing) are kept only while fewer than the PC's 15 wait, so that no flood
-// keeps the game answering refused keys for minutes.
+// keeps the game answering refused keys for minutes; an Esc drops the flood keys waiting
+// ahead of it and is never refused for a flood, so that it acts at the game's next read.
 inline constexpr int typeAheadCapacity = 256;
 
+struct WaitingKey {
+  PcKey key;
+  std::uint32_t keyDown = 0;  // its number among the keys that went down (Keyboard::keyDowns)
+};
+
 struct Keyboard {
-  std::array<PcKey, typeAheadCapacity> typeAhead{};
+  std::array<WaitingKey, typeAheadCapacity> typeAhead{};
   int head = 0;
   int count = 0;
   std::uint32_t keyDowns = 0;  // every key that went down, trapped or not

@@ -35,7 +35,7 @@ std::int64_t timeOfDayNanos();
 // scan 0), so that "a key went down" can be counted; terminal reports that are not keys
 // are never reported. A request to suspend the program (Ctrl+Z on a terminal) is acted on
 // inside the host and is not a key. Keys of a flood come marked (PcKey::flood); of a paste
-// the terminal marks, only the PC's 15 first are reported.
+// the terminal marks, only the PC's 15 first are reported, and any Esc in it.
 std::size_t readKeys(PcKey* out, std::size_t capacity);
 
 // Sleeps until the monotonic deadline (noDeadline: no limit), or until a key can be read.

@@ -32,8 +32,19 @@ for file in bin/zeltran share/man/man6/zeltran.6.gz share/applications/zeltran.d
   grep -qx "$prefix/$file" "$list" || fail "the list lacks $file"
 done
 grep -qx "$list" "$list" || fail "the list lacks itself"
+module=$(grep '/zeltran/zeltran-sdl\.so$' "$list") || fail "the list lacks the SDL module"
+[ -f "$module" ] || fail "no $module"
+# The installed program finds its module, also once the whole prefix has moved: without a
+# display the window's one line is about the display, not about the module.
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$1/bin/zeltran" --window 2>&1 || true; }
+out=$(no_display "$prefix")
+grep -q 'no display' <<<"$out" || fail "the installed window did not get as far as the display: $out"
+mv "$tmp/home" "$tmp/moved"
+out=$(no_display "$tmp/moved/.local")
+mv "$tmp/moved" "$tmp/home"
+grep -q 'no display' <<<"$out" || fail "the moved installation's window did not get as far as the display: $out"
 ! grep -qx "$prefix/share/man/" "$list" || fail "the list claims share/man, which was there before"
-echo "ok: installed, with the list and the note about PATH"
+echo "ok: installed, with the list, the note about PATH and the SDL module found where it is, moved or not"
 
 # Installing again over it, bin on PATH: no note, and the list still knows its directories.
 out=$(PATH="$prefix/bin:/usr/bin:/bin" sh "$tmp/clone/tools/install-files" install "$build" "$prefix")

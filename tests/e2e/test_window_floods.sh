@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A flood in the window: 10 000 keys typed by a program as fast as it can, then Esc. The
-# game keeps no more of a flood than the PC's buffer of 15 keys, so Esc gives the game up
-# seconds later, not minutes (the first Esc may itself come within the flood, and be
-# refused as its keys are: it is pressed again each second until the answer shows).
+# A flood in the window: 10 000 keys typed by a program as fast as it can, then one Esc. The
+# game keeps no more of a flood than the PC's buffer of 15 keys, and the Esc, though it comes
+# within the flood, drops those and gives the game up. How long it took to show the answer is
+# printed, not judged: the deadline only guards against a hang.
 # Usage: test_window_floods.sh BUILD_DIR
 source "$(dirname "$0")/window_lib.sh" "$1"
 
@@ -14,16 +14,11 @@ zw_wait_row 25 '^GUESS: \[  \]' "the empty guess line"
 
 head -c 10000 /dev/zero | tr '\0' 'x' > "$ZW_TMP/keys"
 xdotool type --delay 0 --file "$ZW_TMP/keys"
-pressed=-1
-esc_until_answer() {
-  if [ "$SECONDS" -gt "$pressed" ]; then
-    zw_keys Escape
-    pressed=$SECONDS
-  fi
-  zw_row_matches 24 '^ANSWER: [0-9]{2}  '
-}
-wait_until zw_fail "the answer after the flood" esc_until_answer
-zw_pass "Esc gives the game up after 10 000 keys typed at once"
+pressed=$(date +%s.%N)
+zw_keys Escape
+zw_wait_row 24 '^ANSWER: [0-9]{2}  ' "the answer after the flood"
+echo "Esc after 10 000 typed keys: the answer showed $(awk -v a="$pressed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s later"
+zw_pass "one Esc gives the game up after 10 000 keys typed at once"
 
 zw_wait_row 11 '^AGAIN' "the replay menu"
 zw_keys F1

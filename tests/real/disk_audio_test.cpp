@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,16 @@
 namespace {
 
 constexpr int rate = 48000;
+
+// Whether a library whose file name holds `name` is mapped into this process now.
+bool mapped(const char* name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+bool sdlAtStart = false;  // noted in main, before any test
 
 void sleepUntil(std::int64_t t) {
   const std::int64_t now = host::monotonicNanos();
@@ -98,6 +109,17 @@ bool twoZerosInARow(const std::vector<float>& y, std::int64_t from, std::int64_t
 }
 
 }  // namespace
+
+// The program's host links no SDL: the speaker opens the SDL module when it starts, and its
+// tones reach the device through it (the tests below).
+TEST(DiskAudio, SdlComesWithTheSpeakerOnly) {
+  EXPECT_FALSE(sdlAtStart) << "SDL mapped before the speaker started";
+  DiskDevice disk;
+  ASSERT_TRUE(startOn(disk));
+  EXPECT_TRUE(mapped("/zeltran-sdl.so"));
+  EXPECT_TRUE(mapped("/libSDL2"));
+  speaker::stop();
+}
 
 TEST(DiskAudio, WithoutADeviceNothingWaits) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -235,6 +257,7 @@ TEST(DiskAudio, TheDeviceSleepsInSilenceAndWakesForTheNextTone) {
 }
 
 int main(int argc, char** argv) {
+  sdlAtStart = mapped("/libSDL2");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

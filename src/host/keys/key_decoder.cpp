@@ -444,12 +444,13 @@ void endString(KeyDecoder& d) {
   d.stringEscape = false;
 }
 
-// A key completed: inside a paste it is a flood key, and past the PC's 15 it is dropped;
-// Ctrl+C ends the paste and always gets through.
+// A key completed: inside a paste it is a flood key, and past the PC's 15 it is dropped,
+// but for Esc (the keyboard lets it past a flood); Ctrl+C ends the paste and always gets
+// through.
 void emit(KeyDecoder& d, PcKey key, std::vector<PcKey>& out) {
   if (d.pasting && key.code == 3) d.pasting = false;
   if (d.pasting) {
-    if (d.pasteKeys >= pcBufferKeys) return;
+    if (d.pasteKeys >= pcBufferKeys && key.code != esc) return;
     ++d.pasteKeys;
     key.flood = true;
   }

@@ -10,8 +10,8 @@
 //
 // Text that the terminal marks as pasted (CSI 200~ ... CSI 201~) is what the PC made of that
 // many keys typed at once: its keys come out marked as a flood, and only the first 15 of one
-// paste come out at all (the PC's buffer held 15 and refused the rest). Ctrl+C ends a paste and
-// always comes out.
+// paste come out at all (the PC's buffer held 15 and refused the rest), and any Esc in it.
+// Ctrl+C ends a paste and always comes out.
 #include <cstdint>
 #include <vector>
 

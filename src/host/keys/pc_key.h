@@ -12,6 +12,9 @@ struct PcKey {
   std::uint8_t functionKey = 0;  // 1..12 for F1..F12 whatever Shift, Ctrl or Alt; else 0
   bool ctrlBreak = false;        // Ctrl+Break: the program ends with "*Break*"
   bool flood = false;  // came in a flood (a paste, or faster than anyone types): the keyboard
-                       // keeps such keys only while its type-ahead holds fewer than the PC's 15
+                       // keeps such keys only while its type-ahead holds fewer than the PC's
+                       // 15, and drops those waiting when an Esc comes
+  std::uint8_t floodBefore = 0;  // on the first flood key after typing: the keys that went
+                                 // down just before it and came in the same flood
   friend bool operator==(const PcKey&, const PcKey&) = default;
 };

@@ -1,5 +1,5 @@
-// The seam on a native system: the system's clocks, and the screen and key calls handed to the
-// front end in use. The speaker's calls are the sound device's (sound/sdl_speaker.cpp).
+// The seam on a native system: the screen and key calls handed to the front end in use. The
+// clocks are native_clock.cpp's; the speaker's calls go to the SDL module (sdl_loader.cpp).
 #include <time.h>
 
 #include "host/host.h"
@@ -27,20 +27,6 @@ void sleepUntil(std::int64_t deadline) {
 }  // namespace native
 
 namespace host {
-
-std::int64_t monotonicNanos() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-std::int64_t timeOfDayNanos() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local;
-  localtime_r(&ts.tv_sec, &local);
-  return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000000000LL + ts.tv_nsec;
-}
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
   return current ? current->readKeys(out, capacity) : 0;

@@ -26,6 +26,7 @@ namespace {
 
 bool opened = false;
 bool audioStarted = false;
+const char* programName = "zeltran";
 int savedStderr = -1;  // the terminal, while standard error is kept off it
 
 // What the terminal typed, decoded into keys. A wait that reads the terminal (to learn
@@ -274,6 +275,9 @@ void close() {
   termsig::uninstall();
   restoreStderr();
   opened = false;
+  // A program without its sound part played silent: said once, on the terminal given back.
+  if (const char* why = speaker::unavailable())
+    std::fprintf(stderr, "%s: no sound: %s\n", programName, why);
 }
 
 int finish(const ProgramExit& outcome) {
@@ -291,6 +295,7 @@ int finish(const ProgramExit& outcome) {
 }
 
 int run(const char* name, ProgramExit (*body)()) {
+  programName = name;
   return runOnHost(name, open, close, finish, body);
 }
 

@@ -21,6 +21,7 @@ int finish(const ProgramExit& outcome);
 
 // A whole program in the window: opens it (or says in one line, after "name: ", why it
 // cannot, and returns 1), runs body and finishes, as terminalhost::run does for the terminal.
+// The program's own (window_loader.cpp) opens the SDL module first, and runs the module's.
 int run(const char* name, const std::string& fontPath, ProgramExit (*body)());
 
 }  // namespace windowhost

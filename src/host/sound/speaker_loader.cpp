@@ -1,0 +1,83 @@
+// The program's speaker: SDL's (sdl_speaker.cpp), in the SDL module (native/sdl_module.h),
+// which a thread of its own opens after the first frame and then starts the speaker from, so
+// that neither the screen nor the game's thread waits for the libraries to load. Until then,
+// as until a device opens, tones are not heard and the game keeps its pace.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "host/native/process_end.h"
+#include "host/native/sdl_module.h"
+#include "host/sound/speaker_probe.h"
+
+namespace {
+
+// While the speaker runs. Never destroyed unjoined: an exit without stop leaves it be.
+std::thread* loader = nullptr;
+std::atomic<const SdlModule*> started{nullptr};
+std::string trouble;  // the loader's, read only once it has been joined
+bool troubleKnown = false;
+
+void load() {
+  std::string error;
+  const SdlModule* module = native::openSdlModule(error);
+  if (!module) {
+    trouble = error;
+    return;
+  }
+  module->speakerStart();
+  native::useSpeaker(module);
+  started.store(module, std::memory_order_release);
+}
+
+}  // namespace
+
+namespace speaker {
+
+void start() {
+  if (loader) return;
+  troubleKnown = false;
+  trouble.clear();
+  // The loader, the module's threads it starts and SDL's take no signals but the fatal ones
+  // (see sdl_speaker.cpp).
+  sigset_t all, previous;
+  sigfillset(&all);
+  for (int fatal : fatalSignals) sigdelset(&all, fatal);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  try {
+    loader = new std::thread(load);
+  } catch (...) {
+    loader = nullptr;
+    trouble = "cannot start the sound's thread";
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void stop() {
+  if (!loader) return;
+  loader->join();
+  delete loader;
+  loader = nullptr;
+  troubleKnown = true;
+  const SdlModule* module = started.exchange(nullptr, std::memory_order_acq_rel);
+  if (!module) return;
+  native::useSpeaker(nullptr);
+  module->speakerStop();
+}
+
+const char* unavailable() { return troubleKnown && !trouble.empty() ? trouble.c_str() : nullptr; }
+
+bool deviceOpen() {
+  const SdlModule* module = started.load(std::memory_order_acquire);
+  return module && module->deviceOpen();
+}
+
+bool deviceAwake() {
+  const SdlModule* module = started.load(std::memory_order_acquire);
+  return module && module->deviceAwake();
+}
+
+}  // namespace speaker
