@@ -573,8 +573,8 @@ void start() {
   setenv("PIPEWIRE_DEBUG", "0", 0);
   // The queue at a sound server (PulseAudio, or PipeWire's server for its clients): the
   // speaker's to choose at each open (server_queue.h) unless the user has chosen a latency.
-  // The variable is made here, while no other thread runs, so that an open later only
-  // replaces its value.
+  // The variable is made here, once, so that an open later only replaces its value in place
+  // and the environment does not grow while SDL's threads read it.
   static bool queueVariableOurs = false;
   if (!getenv("PULSE_LATENCY_MSEC")) {
     setenv("PULSE_LATENCY_MSEC", std::to_string(serverQueueLeastMs).c_str(), 1);

@@ -1,7 +1,6 @@
 #pragma once
 // What tests and benchmarks ask of the native speaker (speaker.h); the game never does.
-#include <cstdint>
-
+#include "host/native/sdl_module.h"
 #include "host/sound/speaker.h"
 
 namespace speaker {
@@ -17,12 +16,7 @@ bool deviceAwake();
 // a buffer and 10 ms after the one before, the longest gap between two, and the opens in which
 // the stream fell 2 ms or more behind the clock for good (it ran dry at the sound server: the
 // device's thread, or the server's, came too late to refill the queue), and by how much.
-struct Pace {
-  std::uint64_t lateCallbacks = 0;
-  double longestGapMs = 0;
-  std::uint64_t dryOpens = 0;
-  double dryMs = 0;
-};
+using Pace = SpeakerPace;
 Pace pace();
 
 }  // namespace speaker
