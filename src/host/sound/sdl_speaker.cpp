@@ -302,8 +302,8 @@ SDL_AudioDeviceID openDevice(Device& d) {
   SDL_AudioSpec have{};
   if (d.chooseQueue) {
     // The variable exists already (speaker::start made it): this replaces its value in place.
-    const std::string ms = std::to_string(serverQueueForOpen(d.serverQueue, host::monotonicNanos()));
-    setenv("PULSE_LATENCY_MSEC", ms.c_str(), 1);
+    const int ms = serverQueueForOpen(d.serverQueue, host::monotonicNanos());
+    setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
   }
   // No changes allowed: SDL converts to whatever the device uses, so the callback always
   // gets mono 48 kHz float buffers of 480 frames.
