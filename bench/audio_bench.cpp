@@ -162,6 +162,7 @@ SDL_AudioDeviceID openPlain(PlainClient& c) {
 }
 
 void plainOnset(benchmark::State& state, bool afterSilence) {
+  bench::PlainServerQueue plainQueue;
   bench::AudioTap* tap = openTap();
   if (!tap || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     fail(state, "no audio device opened");

@@ -4,6 +4,8 @@
 // into a FIFO (ZELTRAN_BENCH_PIPE names it; PULSE_SINK names the sink for the game's device). Each chunk read is stamped with the monotonic time it arrived, so that a
 // benchmark can tell when a sample reached the device and whether a run of tones has a break.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -61,6 +63,11 @@ struct AudioTap {
   }
 
   void run() {
+    // Real-time where allowed, as a sound card's interrupt would be: a reader starved by the
+    // load would let the FIFO fill, and the sink's lost writes would pass for the game's breaks.
+    sched_param p{};
+    p.sched_priority = 20;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // refused: stays as it is
     std::vector<char> buffer(65536);
     std::size_t carry = 0;  // bytes of a sample split between reads
     while (!stop.load()) {
@@ -121,6 +128,24 @@ struct AudioTap {
   std::vector<float> copy() {
     std::lock_guard<std::mutex> lock(mutex);
     return samples;
+  }
+};
+
+// While it lives, PULSE_LATENCY_MSEC is unset, so that a reference client gets the queue a plain
+// SDL client gets at the sound server (one buffer) whatever queue the game's speaker is
+// measured with.
+struct PlainServerQueue {
+  std::string saved;
+  bool had = false;
+  PlainServerQueue() {
+    if (const char* v = getenv("PULSE_LATENCY_MSEC")) {
+      saved = v;
+      had = true;
+    }
+    unsetenv("PULSE_LATENCY_MSEC");
+  }
+  ~PlainServerQueue() {
+    if (had) setenv("PULSE_LATENCY_MSEC", saved.c_str(), 1);
   }
 };
 

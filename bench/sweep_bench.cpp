@@ -1,13 +1,16 @@
 // Breaks in runs of tones on a busy machine: 100 lamp sweeps (18 tones of 66 steps each, laid
 // end to end), played through the real host's playTone and waits, as the turn result plays
 // them, into the audio device, while every core is kept busy by stress-ng (when it is
-// installed; --no-load leaves the machine as it is). What reaches the device is recorded
+// installed; --no-load leaves the machine as it is; --sweeps=N plays N sweeps; --as-user takes
+// away the right to raise priorities first). What reaches the device is recorded
 // (audio_tap.h: SDL's disk driver into a FIFO, or with SDL_AUDIODRIVER=pulseaudio the sound
 // server's sink) and each sweep is looked at: one stretch of sound of exactly its length, at
 // full level throughout. A break is a sweep heard as more than one stretch, a dip in level
 // inside it, or a length that is not its own. Also reported: how late the game's thread woke
 // for its tones, and how many of those wakes were later than the join window.
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -37,7 +41,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int sweeps = 100;
 constexpr int tonesPerSweep = 18;
 constexpr int rate = bench::AudioTap::rate;
 
@@ -85,6 +88,7 @@ void SDLCALL plainSquare(void* userdata, Uint8* stream, int length) {
 
 // The dips in seconds of the plain client's sound; -1 when it could not play.
 int plainClientDips(bench::AudioTap& tap, int seconds) {
+  bench::PlainServerQueue plainQueue;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
   std::int64_t n = 0;
   SDL_AudioSpec want{};
@@ -112,13 +116,37 @@ int plainClientDips(bench::AudioTap& tap, int seconds) {
   return total + std::max(0, static_cast<int>(soundings(y).size()) - 1);
 }
 
+// --as-user: this thread, and every thread it starts from now on (the reference client's, the
+// speaker's, SDL's), can no longer raise its priority, as for a desktop user without
+// RealtimeKit; the tap's reader, started before, keeps its own.
+bool dropPriorityRight() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  data[0].effective &= ~(1u << CAP_SYS_NICE);
+  data[0].permitted &= ~(1u << CAP_SYS_NICE);
+  data[0].inheritable &= ~(1u << CAP_SYS_NICE);
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool load = !(argc > 1 && std::strcmp(argv[1], "--no-load") == 0);
+  bool load = true;
+  bool asUser = false;
+  int sweeps = 100;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-load") == 0) load = false;
+    if (std::strcmp(argv[i], "--as-user") == 0) asUser = true;
+    if (std::strncmp(argv[i], "--sweeps=", 9) == 0) sweeps = std::max(1, std::atoi(argv[i] + 9));
+  }
   bench::AudioTap tap;
   if (!tap.open()) {
     std::printf("sweep_bench: no tap for the audio device\n");
+    return 1;
+  }
+  if (asUser && !dropPriorityRight()) {
+    std::printf("sweep_bench: could not give up the right to raise priorities\n");
     return 1;
   }
   const pid_t loadPid = load ? startLoad() : -1;
@@ -169,7 +197,10 @@ int main(int argc, char** argv) {
     host::waitUntil(host::monotonicNanos() + stepOffsetNanos(2 * 66) + 300'000'000);
   }
   silenceTones(io.tones);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Long enough for the device to close, so that its last open is counted in its pace.
+  for (int i = 0; i < 100 && speaker::deviceAwake(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const speaker::Pace pace = speaker::pace();
   stopLoad(loadPid);
   speaker::stop();
   tap.close();
@@ -215,6 +246,11 @@ int main(int argc, char** argv) {
       "new run"
       " of the player)\n",
       at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6, overStep);
+  std::printf(
+      "  the device's stream: %llu callbacks more than a buffer and 10 ms after the one before"
+      " (the longest gap %.1f ms); %llu opens ran dry at the server, %.1f ms in all\n",
+      static_cast<unsigned long long>(pace.lateCallbacks), pace.longestGapMs,
+      static_cast<unsigned long long>(pace.dryOpens), pace.dryMs);
   std::printf(
       "  reference, same run and load: a plain SDL client playing one tone for %d s: %d breaks and "
       "dips\n",

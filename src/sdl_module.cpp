@@ -18,7 +18,7 @@ int runWindow(const char* name, const char* fontPath, ProgramExit (*body)()) {
 
 const SdlModule table{runWindow,           speaker::start,       speaker::stop,
                       speaker::deviceOpen, speaker::deviceAwake, host::toneQueued,
-                      host::toneSilence};
+                      host::toneSilence,   speaker::pace};
 
 }  // namespace
 

@@ -15,6 +15,14 @@ struct SdlModuleHost {
   void (*useFrontEnd)(const FrontEnd* frontEnd);  // native::useFrontEnd
 };
 
+// How the speaker's stream has kept its pace (speaker_probe.h), for benchmarks.
+struct SpeakerPace {
+  std::uint64_t lateCallbacks = 0;
+  double longestGapMs = 0;
+  std::uint64_t dryOpens = 0;
+  double dryMs = 0;
+};
+
 // What the module offers: the window front end (windowhost::run) and the speaker (speaker.h,
 // speaker_probe.h, and the seam's tone calls).
 struct SdlModule {
@@ -26,11 +34,12 @@ struct SdlModule {
   void (*toneQueued)(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                      std::uint16_t divisor);
   void (*toneSilence)();
+  SpeakerPace (*speakerPace)();
 };
 
 // The module's one exported function: its table, or nullptr when `version` is not the one it
 // was built with (a module left from another build). Raised whenever either table changes.
-inline constexpr int sdlModuleVersion = 1;
+inline constexpr int sdlModuleVersion = 2;
 inline constexpr char sdlModuleEntry[] = "zeltran_sdl_module";
 inline constexpr char sdlModuleFile[] = "zeltran-sdl.so";
 extern "C" const SdlModule* zeltran_sdl_module(int version, const SdlModuleHost* program);

@@ -10,9 +10,11 @@
 // that a tone joining the one before is known before that one's end is rendered. Only a run's
 // start is placed by the clock; the tones of a run are laid end to end in samples.
 //
-// The device's thread asks for real-time priority where the system allows it; the queue at a
-// sound server rides over that thread's own lateness where it does not, the lead over the
-// game's.
+// The device's thread asks for real-time priority where the system allows it (directly, or
+// through SDL and RealtimeKit). A sound server is asked to keep one buffer queued, as a plain
+// client asks; an open in which the stream ran dry there (that thread, or the server's, too late
+// to refill it) makes the next opens ask for more (server_queue.h). The queue rides over the
+// device thread's lateness, the lead over the game's.
 //
 // After a quarter of a second in which nothing sounded the device is closed, so that no
 // thread of the sound system wakes while the game is silent; the next tone opens it again (in
@@ -54,6 +56,7 @@
 #include <thread>
 
 #include "host/native/process_end.h"
+#include "host/sound/server_queue.h"
 #include "host/sound/sound.h"
 #include "host/sound/speaker_probe.h"
 
@@ -111,6 +114,8 @@ struct Device {
   bool wakeRequested = false;  // a tone came while the device was closed
   bool ownerDone = false;
   std::string privatePlace;  // the sound client's directory (see the top), or empty
+  bool chooseQueue = false;  // the queue at a sound server is the speaker's to choose
+  ServerQueue serverQueue;
 
   std::atomic<bool> ready{false};         // a device was opened: the game may hand tones over
   std::atomic<bool> awake{false};         // open now, the callback taking what is handed over
@@ -136,6 +141,22 @@ struct Device {
   bool settled = false;              // the stream has come to its own pace since it opened
   std::int64_t firstCallbackAt = 0;  // until then
   std::int64_t lastCallbackAt = 0;
+  // The stream's pace since it settled: samples taken against the clock. A stream that ran
+  // dry at the server (its thread, or the server's, too late to refill the queue) is played
+  // on from where it stopped, and so falls behind the clock by the gap; a callback merely
+  // late catches up at the next. The least it was behind over a block of callbacks tells the
+  // two apart.
+  std::int64_t paceFromTime = 0;
+  std::int64_t paceFromSample = 0;
+  std::int64_t previousCallbackAt = 0;
+  int blockCallbacks = 0;
+  std::int64_t blockLeast = 0;
+  std::int64_t behindNanos = 0;  // the least of the last whole block
+  // For benchmarks (speaker_probe.h), over every open.
+  std::atomic<std::uint64_t> lateCallbacks{0};    // more than a buffer and 10 ms after the last
+  std::atomic<std::int64_t> longestGapNanos{0};  // between two callbacks, once settled
+  std::atomic<std::uint64_t> dryOpens{0};         // opens that fell behind by 2 ms or more
+  std::atomic<std::int64_t> dryNanos{0};          // by how much in all
 };
 
 std::shared_ptr<Device> current;  // the game's thread's handle; the owner keeps its own
@@ -173,6 +194,31 @@ void raisePriority(Device& d) {
   sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p);  // refused: stays as it is
 }
 
+// How far the stream has fallen behind the clock, at a settled callback about to render
+// sample `base`.
+void notePace(Device& d, std::int64_t now, std::int64_t base) {
+  const std::int64_t played = (base - d.paceFromSample) * nanosPerSecond / d.rate;
+  const std::int64_t behind = now - d.paceFromTime - played;
+  d.blockLeast = d.blockCallbacks == 0 ? behind : std::min(d.blockLeast, behind);
+  if (++d.blockCallbacks == 25) {
+    d.behindNanos = std::max<std::int64_t>(0, d.blockLeast);
+    d.blockCallbacks = 0;
+  }
+  const std::int64_t gap = now - d.previousCallbackAt;
+  if (gap > d.bufferNanos + 10'000'000) d.lateCallbacks.fetch_add(1, std::memory_order_relaxed);
+  if (gap > d.longestGapNanos.load(std::memory_order_relaxed))
+    d.longestGapNanos.store(gap, std::memory_order_relaxed);
+  d.previousCallbackAt = now;
+}
+
+// At a close: whether the stream fell behind for good (ran dry) while it was open.
+bool notePaceAtClose(Device& d) {
+  if (d.behindNanos < 2'000'000) return false;
+  d.dryOpens.fetch_add(1, std::memory_order_relaxed);
+  d.dryNanos.fetch_add(d.behindNanos, std::memory_order_relaxed);
+  return true;
+}
+
 void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   Device& d = *static_cast<Device*>(userdata);
   raisePriority(d);
@@ -198,6 +244,15 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
                   now - d.firstCallbackAt >= 4 * d.bufferNanos;
     }
     d.lastCallbackAt = now;
+    if (d.settled) {
+      d.paceFromTime = now;
+      d.paceFromSample = base;
+      d.previousCallbackAt = now;
+      d.blockCallbacks = 0;
+      d.behindNanos = 0;
+    }
+  } else {
+    notePace(d, now, base);
   }
 
   ToneEvent e;
@@ -245,6 +300,11 @@ SDL_AudioDeviceID openDevice(Device& d) {
   want.callback = fill;
   want.userdata = &d;
   SDL_AudioSpec have{};
+  if (d.chooseQueue) {
+    // The variable exists already (speaker::start made it): this replaces its value in place.
+    const int ms = serverQueueForOpen(d.serverQueue, host::monotonicNanos());
+    setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
+  }
   // No changes allowed: SDL converts to whatever the device uses, so the callback always
   // gets mono 48 kHz float buffers of 480 frames.
   const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -287,6 +347,7 @@ bool closeIfIdle(Device& d, SDL_AudioDeviceID id) {
     return false;
   }
   d.closing.store(true, std::memory_order_release);
+  noteOpenEnded(d.serverQueue, notePaceAtClose(d), host::monotonicNanos());
   SDL_UnlockAudioDevice(id);
   SDL_CloseAudioDevice(id);  // it plays out nothing but zeros: no click
   return true;
@@ -322,6 +383,9 @@ void ownDevice(std::shared_ptr<Device> keep) {
   SDL_SetHint(SDL_HINT_APP_NAME, "ZELTRAN");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZELTRAN");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Speaker");
+  // SDL's device thread real-time, through RealtimeKit where the system has it, rather than
+  // only at its highest nice level.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   silenceAlsa();
 
   SDL_AudioDeviceID id = 0;
@@ -507,16 +571,19 @@ void start() {
   // standard error unless told otherwise. Set here, while no other thread runs, and only if
   // the user has not asked for a level.
   setenv("PIPEWIRE_DEBUG", "0", 0);
-  // A sound server (PulseAudio, or PipeWire's server for its clients) keeps only one buffer
-  // of ours queued unless told otherwise: on a busy machine the device thread is then too
-  // often late to refill it, and the sound drops out. 40 ms queued rides over that at the
-  // normal priority a desktop user's thread gets (100 sweeps with every core busy: about 1700
-  // dropouts at 10 ms, none at 40 ms); a raised priority is not to be counted on. Not if the
-  // user has chosen a latency.
-  setenv("PULSE_LATENCY_MSEC", "40", 0);
+  // The queue at a sound server (PulseAudio, or PipeWire's server for its clients): the
+  // speaker's to choose at each open (server_queue.h) unless the user has chosen a latency.
+  // The variable is made here, once, so that an open later only replaces its value in place
+  // and the environment does not grow while SDL's threads read it.
+  static bool queueVariableOurs = false;
+  if (!getenv("PULSE_LATENCY_MSEC")) {
+    setenv("PULSE_LATENCY_MSEC", std::to_string(serverQueueLeastMs).c_str(), 1);
+    queueVariableOurs = true;
+  }
   keepSoundClientOutOfHome();
   auto d = std::make_shared<Device>();
   d->privatePlace = privatePlace;
+  d->chooseQueue = queueVariableOurs;
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
   // the fatal ones: a fault in them must still reach the handler that restores the terminal
   // (the kernel kills without calling it when such a signal is blocked).
@@ -559,6 +626,17 @@ void stop() {
 bool deviceOpen() { return current && current->ready.load(std::memory_order_acquire); }
 
 bool deviceAwake() { return current && current->awake.load(std::memory_order_acquire); }
+
+Pace pace() {
+  Pace p;
+  if (!current) return p;
+  const Device& d = *current;
+  p.lateCallbacks = d.lateCallbacks.load(std::memory_order_relaxed);
+  p.longestGapMs = static_cast<double>(d.longestGapNanos.load(std::memory_order_relaxed)) / 1e6;
+  p.dryOpens = d.dryOpens.load(std::memory_order_relaxed);
+  p.dryMs = static_cast<double>(d.dryNanos.load(std::memory_order_relaxed)) / 1e6;
+  return p;
+}
 
 }  // namespace speaker
 

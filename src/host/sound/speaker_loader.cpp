@@ -80,4 +80,9 @@ bool deviceAwake() {
   return module && module->deviceAwake();
 }
 
+Pace pace() {
+  const SdlModule* module = started.load(std::memory_order_acquire);
+  return module ? module->speakerPace() : Pace{};
+}
+
 }  // namespace speaker
