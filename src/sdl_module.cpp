@@ -5,6 +5,7 @@
 
 #include "host/native/sdl_module.h"
 #include "host/sound/sound.h"
+#include "host/sound/speaker.h"
 #include "host/sound/speaker_probe.h"
 #include "host/window/window_host.h"
 
@@ -16,7 +17,12 @@ int runWindow(const char* name, const char* fontPath, ProgramExit (*body)()) {
   return windowhost::run(name, fontPath, body);
 }
 
-const SdlModule table{runWindow,           speaker::start,       speaker::stop,
+// The terminal's speaker, in the environment the program prepared.
+void speakerStart(const SpeakerEnvironment* environment) {
+  speaker::startInEnvironment(environment->privatePlace, environment->chooseQueue);
+}
+
+const SdlModule table{runWindow,           speakerStart,         speaker::stopInEnvironment,
                       speaker::deviceOpen, speaker::deviceAwake, host::toneQueued,
                       host::toneSilence,   speaker::pace};
 

@@ -23,12 +23,22 @@ struct SpeakerPace {
   double dryMs = 0;
 };
 
+// The sound libraries' environment, which the program prepares on its main thread before it
+// starts the thread that opens the module (host/sound/sound_environment.h): what the speaker
+// needs to know of it.
+struct SpeakerEnvironment {
+  const char* privatePlace = "";  // the sound client's private directory, or empty
+  bool chooseQueue = false;       // PULSE_LATENCY_MSEC is the speaker's to set at each open
+};
+
 // What the module offers: the window front end (windowhost::run) and the speaker (speaker.h,
-// speaker_probe.h, and the seam's tone calls).
+// speaker_probe.h, and the seam's tone calls). The speaker sets no variable of the environment
+// that does not exist yet; speakerStop's false: its thread could not be waited for, and may
+// read the environment until the process ends.
 struct SdlModule {
   int (*runWindow)(const char* name, const char* fontPath, ProgramExit (*body)());
-  void (*speakerStart)();
-  void (*speakerStop)();
+  void (*speakerStart)(const SpeakerEnvironment* environment);
+  bool (*speakerStop)();
   bool (*deviceOpen)();
   bool (*deviceAwake)();
   void (*toneQueued)(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
@@ -39,7 +49,7 @@ struct SdlModule {
 
 // The module's one exported function: its table, or nullptr when `version` is not the one it
 // was built with (a module left from another build). Raised whenever either table changes.
-inline constexpr int sdlModuleVersion = 2;
+inline constexpr int sdlModuleVersion = 3;
 inline constexpr char sdlModuleEntry[] = "zeltran_sdl_module";
 inline constexpr char sdlModuleFile[] = "zeltran-sdl.so";
 extern "C" const SdlModule* zeltran_sdl_module(int version, const SdlModuleHost* program);

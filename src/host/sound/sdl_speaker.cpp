@@ -23,19 +23,21 @@
 // pace, silent.
 //
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
-// that prints nothing, PipeWire's log level is 0, and SDL installs no signal handlers. The
+// that prints nothing, PipeWire's log level is 0 (unless the user set one), and SDL installs
+// no signal handlers. The
 // threads block every signal but the fatal ones, so that signals go to the game's thread.
 //
-// Nor does anything reach the player's home: PulseAudio's client library (SDL's driver for
-// it, or ALSA's plugin) keeps its runtime directory in ~/.config/pulse when XDG_RUNTIME_DIR is
-// not set, and creates ~/.config/pulse/cookie when it finds no cookie to authenticate with.
-// Where neither is there already (so that no server of the user's can be using them), the
-// library is pointed at a private directory under TMPDIR instead, there only while the
+// Nor does anything reach the player's home: where PulseAudio's client library would write
+// there, it is pointed at a private directory under TMPDIR instead, there only while the
 // library connects.
+//
+// The environment for all this (PipeWire's log level, the server's queue, the private
+// directory) is prepared before any thread of the sound system starts and undone after the
+// last has ended (sound_environment.h): by the program's main thread before it starts the
+// thread that loads this module, or by start() below on the window's main thread.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -49,7 +51,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,8 @@
 #include "host/native/process_end.h"
 #include "host/sound/server_queue.h"
 #include "host/sound/sound.h"
+#include "host/sound/sound_environment.h"
+#include "host/sound/speaker.h"
 #include "host/sound/speaker_probe.h"
 
 namespace {
@@ -301,7 +304,10 @@ SDL_AudioDeviceID openDevice(Device& d) {
   want.userdata = &d;
   SDL_AudioSpec have{};
   if (d.chooseQueue) {
-    // The variable exists already (speaker::start made it): this replaces its value in place.
+    // Other threads may read the environment now (the game's, SDL's). The variable exists
+    // already (prepareSoundEnvironment made it), and glibc's setenv of an existing variable
+    // only stores the new string's pointer in that variable's slot: `environ` is not moved,
+    // and the old string is never freed. A reader meanwhile sees the old value or the new.
     const int ms = serverQueueForOpen(d.serverQueue, host::monotonicNanos());
     setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
   }
@@ -473,117 +479,22 @@ Device* readyDevice() {
   return d && d->ready.load(std::memory_order_acquire) ? d : nullptr;
 }
 
-// The sound client's files out of the home (see the top of this file).
+}  // namespace
 
-std::string privatePlace;     // the private directory while the speaker runs, or empty
-bool setRuntimePath = false;  // the variables set to it
-bool setCookie = false;
+namespace {
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-std::string homeDirectory() {
-  const char* home = getenv("HOME");
-  if (home && *home) return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry && entry->pw_dir ? entry->pw_dir : "";
-}
-
-// A client configuration file, or any of a directory of them, that names a cookie file.
-bool namesCookieFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    for (const auto& entry : std::filesystem::directory_iterator(path, error))
-      if (entry.path().extension() == ".conf" && namesCookieFile(entry.path())) return true;
-    return false;
-  }
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line)) {
-    const std::size_t at = line.find_first_not_of(" \t");
-    if (at != std::string::npos && line.compare(at, 11, "cookie-file") == 0) return true;
-  }
-  return false;
-}
-
-// Sets PULSE_RUNTIME_PATH and PULSE_COOKIE to a private directory where the library would
-// otherwise write in the home. Nothing is set that the user has set, nor where the home already
-// holds what the library would use.
-void keepSoundClientOutOfHome() {
-  if (!privatePlace.empty()) return;
-  const char* driver = getenv("SDL_AUDIODRIVER");
-  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) return;
-  const std::string home = homeDirectory();
-  if (home.empty()) return;
-  const char* configHome = getenv("XDG_CONFIG_HOME");
-  const std::string config = (configHome ? std::string(configHome) : home + "/.config") + "/pulse";
-
-  bool legacyRuntime = false;  // a runtime directory of a server or client without XDG_RUNTIME_DIR
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(config, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 8 && name.compare(name.size() - 8, 8, "-runtime") == 0) legacyRuntime = true;
-  }
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  const bool moveRuntime =
-      !getenv("PULSE_RUNTIME_PATH") && (!runtime || !*runtime) && !legacyRuntime;
-
-  bool namedCookie = false;
-  if (const char* file = getenv("PULSE_CLIENTCONFIG")) namedCookie = namesCookieFile(file);
-  for (const std::string& file :
-       {std::string("/etc/pulse/client.conf"), std::string("/etc/pulse/client.conf.d"),
-        config + "/client.conf", config + "/client.conf.d", home + "/.pulse/client.conf"})
-    namedCookie = namedCookie || namesCookieFile(file);
-  const bool moveCookie = !getenv("PULSE_COOKIE") && !namedCookie && !exists(config + "/cookie") &&
-                          !exists(home + "/.pulse-cookie");
-  if (!moveRuntime && !moveCookie) return;
-
-  const char* tmp = getenv("TMPDIR");
-  std::string place = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeltran-sound-XXXXXX";
-  if (!mkdtemp(place.data())) return;
-  privatePlace = place;
-  setRuntimePath =
-      moveRuntime && setenv("PULSE_RUNTIME_PATH", (place + "/runtime").c_str(), 1) == 0;
-  setCookie = moveCookie && setenv("PULSE_COOKIE", (place + "/cookie").c_str(), 1) == 0;
-}
-
-// Once no thread of the sound system is left: the variables go too, so that a speaker started
-// again looks afresh.
-void removePrivatePlace() {
-  if (privatePlace.empty()) return;
-  std::error_code error;
-  std::filesystem::remove_all(privatePlace, error);
-  privatePlace.clear();
-  if (setRuntimePath) unsetenv("PULSE_RUNTIME_PATH");
-  if (setCookie) unsetenv("PULSE_COOKIE");
-  setRuntimePath = setCookie = false;
-}
+// The environment start() prepared itself (the window's speaker); unprepared otherwise.
+SoundEnvironment ownEnvironment;
 
 }  // namespace
 
 namespace speaker {
 
-void start() {
-  if (current) return;
-  // PipeWire's client library (SDL's own backend, or ALSA's plugin for it) logs warnings to
-  // standard error unless told otherwise. Set here, while no other thread runs, and only if
-  // the user has not asked for a level.
-  setenv("PIPEWIRE_DEBUG", "0", 0);
-  // The queue at a sound server (PulseAudio, or PipeWire's server for its clients): the
-  // speaker's to choose at each open (server_queue.h) unless the user has chosen a latency.
-  // The variable is made here, once, so that an open later only replaces its value in place
-  // and the environment does not grow while SDL's threads read it.
-  static bool queueVariableOurs = false;
-  if (!getenv("PULSE_LATENCY_MSEC")) {
-    setenv("PULSE_LATENCY_MSEC", std::to_string(serverQueueLeastMs).c_str(), 1);
-    queueVariableOurs = true;
-  }
-  keepSoundClientOutOfHome();
+bool startInEnvironment(const std::string& privatePlace, bool chooseQueue) {
+  if (current) return true;
   auto d = std::make_shared<Device>();
   d->privatePlace = privatePlace;
-  d->chooseQueue = queueVariableOurs;
+  d->chooseQueue = chooseQueue;
   // The owner thread, and the device's thread that SDL starts from it, take no signals but
   // the fatal ones: a fault in them must still reach the handler that restores the terminal
   // (the kernel kills without calling it when such a signal is blocked).
@@ -595,14 +506,15 @@ void start() {
     d->owner = std::thread(ownDevice, d);
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return;  // no thread, no sound
+    return false;  // no thread, no sound
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   current = std::move(d);
+  return true;
 }
 
-void stop() {
-  if (!current) return;
+bool stopInEnvironment() {
+  if (!current) return true;
   std::shared_ptr<Device> d = std::move(current);
   current.reset();
   bool done;
@@ -615,11 +527,29 @@ void stop() {
   }
   if (done) {
     d->owner.join();
-    removePrivatePlace();
   } else {
     d->owner.detach();  // it holds its own reference and closes what it opened
-    // It may still be connecting: the directory goes at the process's end.
-    std::atexit(removePrivatePlace);
+  }
+  return done;
+}
+
+// The window's: its main thread starts the speaker before any other thread runs, so the
+// environment is prepared here.
+void start() {
+  if (current) return;
+  ownEnvironment = prepareSoundEnvironment();
+  if (!startInEnvironment(ownEnvironment.privatePlace, ownEnvironment.madeQueueVariable))
+    releaseSoundEnvironment(ownEnvironment);
+}
+
+void stop() {
+  if (!current) return;
+  if (stopInEnvironment()) {
+    releaseSoundEnvironment(ownEnvironment);
+  } else {
+    // It may still be connecting: the directory and the variables stay until the end.
+    releaseSoundEnvironmentAtExit(std::move(ownEnvironment));
+    ownEnvironment = SoundEnvironment{};
   }
 }
 

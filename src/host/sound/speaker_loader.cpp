@@ -2,6 +2,10 @@
 // which a thread of its own opens after the first frame and then starts the speaker from, so
 // that neither the screen nor the game's thread waits for the libraries to load. Until then,
 // as until a device opens, tones are not heard and the game keeps its pace.
+//
+// The game's thread goes on meanwhile, reading the environment (the terminal library, the
+// local time), so the sound libraries' variables are set before that thread starts, here on
+// the main thread, and removed after the speaker has stopped (sound_environment.h).
 #include <pthread.h>
 #include <signal.h>
 
@@ -11,6 +15,7 @@
 
 #include "host/native/process_end.h"
 #include "host/native/sdl_module.h"
+#include "host/sound/sound_environment.h"
 #include "host/sound/speaker_probe.h"
 
 namespace {
@@ -20,6 +25,7 @@ std::thread* loader = nullptr;
 std::atomic<const SdlModule*> started{nullptr};
 std::string trouble;  // the loader's, read only once it has been joined
 bool troubleKnown = false;
+SoundEnvironment environment;  // the main thread's
 
 void load() {
   std::string error;
@@ -28,7 +34,9 @@ void load() {
     trouble = error;
     return;
   }
-  module->speakerStart();
+  // Read only: the main thread leaves `environment` alone until it has joined this thread.
+  const SpeakerEnvironment given{environment.privatePlace.c_str(), environment.madeQueueVariable};
+  module->speakerStart(&given);
   native::useSpeaker(module);
   started.store(module, std::memory_order_release);
 }
@@ -41,6 +49,7 @@ void start() {
   if (loader) return;
   troubleKnown = false;
   trouble.clear();
+  environment = prepareSoundEnvironment();
   // The loader, the module's threads it starts and SDL's take no signals but the fatal ones
   // (see sdl_speaker.cpp).
   sigset_t all, previous;
@@ -54,6 +63,7 @@ void start() {
     trouble = "cannot start the sound's thread";
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!loader) releaseSoundEnvironment(environment);
 }
 
 void stop() {
@@ -63,9 +73,16 @@ void stop() {
   loader = nullptr;
   troubleKnown = true;
   const SdlModule* module = started.exchange(nullptr, std::memory_order_acq_rel);
-  if (!module) return;
-  native::useSpeaker(nullptr);
-  module->speakerStop();
+  if (module) {
+    native::useSpeaker(nullptr);
+    if (!module->speakerStop()) {
+      // Its thread may still be connecting: the directory and the variables stay until the end.
+      releaseSoundEnvironmentAtExit(std::move(environment));
+      environment = SoundEnvironment{};
+      return;
+    }
+  }
+  releaseSoundEnvironment(environment);
 }
 
 const char* unavailable() { return troubleKnown && !trouble.empty() ? trouble.c_str() : nullptr; }
