@@ -13,9 +13,15 @@
 
 namespace {
 
-const char* const watched[] = {"HOME",           "TMPDIR",          "XDG_RUNTIME_DIR",
-                               "XDG_CONFIG_HOME", "SDL_AUDIODRIVER", "PULSE_CLIENTCONFIG",
-                               "PULSE_RUNTIME_PATH", "PULSE_COOKIE", "PULSE_LATENCY_MSEC",
+const char* const watched[] = {"HOME",
+                               "TMPDIR",
+                               "XDG_RUNTIME_DIR",
+                               "XDG_CONFIG_HOME",
+                               "SDL_AUDIODRIVER",
+                               "PULSE_CLIENTCONFIG",
+                               "PULSE_RUNTIME_PATH",
+                               "PULSE_COOKIE",
+                               "PULSE_LATENCY_MSEC",
                                "PIPEWIRE_DEBUG"};
 
 std::optional<std::string> variable(const char* name) {
@@ -42,8 +48,10 @@ class SoundEnvironmentTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& [name, value] : saved) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     std::error_code error;
     std::filesystem::remove_all(root, error);
@@ -112,8 +120,8 @@ TEST_F(SoundEnvironmentTest, WhatTheUserOrTheHomeAlreadyHasIsLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_COOKIE",
-                             "SDL_AUDIODRIVER"})
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_COOKIE", "SDL_AUDIODRIVER"})
       unsetenv(name);
     std::filesystem::remove_all(home / ".config");
     c.arrange(home);

@@ -24,8 +24,8 @@
 //
 // Nothing reaches the terminal: SDL's log goes nowhere, the ALSA library gets an error handler
 // that prints nothing, PipeWire's log level is 0 (unless the user set one), and SDL installs
-// no signal handlers. The
-// threads block every signal but the fatal ones, so that signals go to the game's thread.
+// no signal handlers. The threads block every signal but the fatal ones, so that signals go to
+// the game's thread.
 //
 // Nor does anything reach the player's home: where PulseAudio's client library would write
 // there, it is pointed at a private directory under TMPDIR instead, there only while the
@@ -156,10 +156,10 @@ struct Device {
   std::int64_t blockLeast = 0;
   std::int64_t behindNanos = 0;  // the least of the last whole block
   // For benchmarks (speaker_probe.h), over every open.
-  std::atomic<std::uint64_t> lateCallbacks{0};    // more than a buffer and 10 ms after the last
+  std::atomic<std::uint64_t> lateCallbacks{0};   // more than a buffer and 10 ms after the last
   std::atomic<std::int64_t> longestGapNanos{0};  // between two callbacks, once settled
-  std::atomic<std::uint64_t> dryOpens{0};         // opens that fell behind by 2 ms or more
-  std::atomic<std::int64_t> dryNanos{0};          // by how much in all
+  std::atomic<std::uint64_t> dryOpens{0};        // opens that fell behind by 2 ms or more
+  std::atomic<std::int64_t> dryNanos{0};         // by how much in all
 };
 
 std::shared_ptr<Device> current;  // the game's thread's handle; the owner keeps its own
