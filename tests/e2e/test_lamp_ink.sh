@@ -5,30 +5,19 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 source "$(dirname "$0")/x_terminal_lib.sh"
-zt_start_x_terminals 800x800x24 "xterm x11-utils" xterm xwininfo
+zt_start_x_terminals 800x800x24 "xterm x11-utils xdotool" xterm xwininfo xdotool
 
 # Shows key_echo in xterm (locale, UTF-8 switch, font), waits until its frame stands still on
 # the screen and prints the ink of the cells of the lit and the unlit lamp (row 6, columns 7
 # and 9).
 lamp_ink() {
-  local locale=$1 utf8=$2 font=$3 title="lamps-$RANDOM" shot=$ZT_TMP/shot.xwd last= now end
+  local locale=$1 utf8=$2 font=$3 title="lamps-${font// /-}-$RANDOM" now
   env LANG="$locale" LC_ALL="$locale" xterm "$utf8" -title "$title" -b 0 -geometry 40x25+0+0 \
     -fa "$font" -fs 14 -bg black -fg grey -e "$ZT_KEY_ECHO" 2> /dev/null &
   TERM_PID=$!
-  end=$((SECONDS + ZT_TIMEOUT))
-  while :; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$font: no stable picture of the frame"
-    sleep 0.2
-    xwd -silent -name "$title" > "$shot" 2> /dev/null || continue
-    now=$($CELL_INK "$shot" 40 25 6:7 6:9 1:1)
-    case "$now" in *" 0.0") continue ;; esac  # the frame's title not drawn yet
-    [ "$now" = "$last" ] && break
-    last=$now
-  done
-  [ -z "${KEEP_SHOT:-}" ] || cp "$shot" "$KEEP_SHOT"
-  kill "$TERM_PID" 2> /dev/null
-  wait "$TERM_PID" 2> /dev/null || true
-  TERM_PID=
+  now=$(zt_stable_ink "$title" 0 40 25 zt_last_inked 6:7 6:9 1:1)
+  [ -z "${KEEP_SHOT:-}" ] || cp "$ZT_TMP/shot.xwd" "$KEEP_SHOT"
+  zt_end_terminal
   echo "${now% *}"
 }
 

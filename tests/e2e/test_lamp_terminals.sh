@@ -13,25 +13,12 @@ export HOME=$ZT_TMP XDG_CONFIG_HOME=$ZT_TMP/config  # each terminal at its own d
 # a program) with key_echo, waits for a picture that stands still with the frame drawn, and
 # prints the ink of the lit lamp, the unlit lamp and the rung line.
 lamp_ink() {
-  local title=$1 border=$2 shot=$ZT_TMP/shot.xwd last= now end id
+  local title=$1 border=$2 now
   shift 2
   "$@" env LANG=C.UTF-8 "$ZT_KEY_ECHO" > /dev/null 2>&1 &
   TERM_PID=$!
-  end=$((SECONDS + ZT_TIMEOUT))
-  while :; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$title: no stable picture of the frame"
-    sleep 0.3
-    id=$(xdotool search --name "^$title\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && xwd -silent -id "$id" > "$shot.raw" 2> /dev/null || continue
-    convert "xwd:$shot.raw" -shave "${border}x$border" "xwd:$shot" 2> /dev/null || continue
-    now=$($CELL_INK "$shot" 40 25 6:7 6:9 6:11 1:1)
-    case "$now" in *" 0.0") continue ;; esac  # the frame's title not drawn yet
-    [ "$now" = "$last" ] && break
-    last=$now
-  done
-  kill "$TERM_PID" 2> /dev/null
-  wait "$TERM_PID" 2> /dev/null || true
-  TERM_PID=
+  now=$(zt_stable_ink "$title" "$border" 40 25 zt_last_inked 6:7 6:9 6:11 1:1)
+  zt_end_terminal
   echo "${now% *}"
 }
 

@@ -12,31 +12,21 @@ zt_start_x_terminals 1600x1000x24 "xterm mlterm stterm xdotool" xterm mlterm st 
 row1=$(printf '%-40s' "KEY ECHO")
 row25=$(printf '%40s' "#")
 
+# READY for zt_stable_ink: some cell has ink.
+some_ink() { [[ "$1" != "0.0 "* || "$1" == *[1-9]* ]]; }
+
 # Starts a terminal (its command line up to -e) with key_echo, the window's inner border of so
 # many pixels taken off its picture, waits for a picture that
 # stands still with the frame drawn, and prints the ink of every cell of the pane rows given.
 shot_ink() {
-  local rows=$1 cells=$2 title=$3 border=$4 shot=$ZT_TMP/shot.xwd last= now end cellspec="" id
+  local rows=$1 cells=$2 title=$3 border=$4 cellspec=() now r c
   shift 4
-  local r c
-  for r in $cells; do for ((c = 1; c <= 80; c++)); do cellspec+=" $r:$c"; done; done
+  for r in $cells; do for ((c = 1; c <= 80; c++)); do cellspec+=("$r:$c"); done; done
   "$@" -e env LANG=C.UTF-8 "$ZT_KEY_ECHO" 2> /dev/null &
   TERM_PID=$!
-  end=$((SECONDS + ZT_TIMEOUT))
-  while :; do
-    [ "$SECONDS" -lt "$end" ] || zt_fail "$title: no stable picture of the frame"
-    sleep 0.3
-    id=$(xdotool search --name "^$title\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && xwd -silent -id "$id" > "$shot.raw" 2> /dev/null || continue
-    convert "xwd:$shot.raw" -shave "${border}x$border" "xwd:$shot" 2> /dev/null || continue
-    now=$($CELL_INK "$shot" 80 "$rows" $cellspec)
-    [ -n "$now" ] && [ "$now" = "$last" ] && [[ "$now" != "0.0 "* || "$now" == *[1-9]* ]] && break
-    last=$now
-  done
-  [ -z "${KEEP_SHOT:-}" ] || cp "$shot" "$KEEP_SHOT.$title.xwd"
-  kill "$TERM_PID" 2> /dev/null
-  wait "$TERM_PID" 2> /dev/null || true
-  TERM_PID=
+  now=$(zt_stable_ink "$title" "$border" 80 "$rows" some_ink "${cellspec[@]}")
+  [ -z "${KEEP_SHOT:-}" ] || cp "$ZT_TMP/shot.xwd" "$KEEP_SHOT.$title.xwd"
+  zt_end_terminal
   echo "$now"
 }
 
