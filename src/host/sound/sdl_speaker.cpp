@@ -479,10 +479,6 @@ Device* readyDevice() {
   return d && d->ready.load(std::memory_order_acquire) ? d : nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // The environment start() prepared itself (the window's speaker); unprepared otherwise.
 SoundEnvironment ownEnvironment;
 
