@@ -132,6 +132,13 @@ bool bareX(SDL_Window* window) {
   return !present;
 }
 
+int xConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
 namespace {
 
 const char* xName = "zeltran";

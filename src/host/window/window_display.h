@@ -21,6 +21,10 @@ bool displayAnswers();
 // for full screen unanswered.
 bool bareX(SDL_Window* window);
 
+// The window's connection to the X server as a file descriptor, readable when the server has
+// sent something; -1 on another display system.
+int xConnection(SDL_Window* window);
+
 // On X11, a lost connection to the display, or the window destroyed by another client, ends
 // the program with one line after "name: " and by SIGHUP, as a hang-up of a terminal does,
 // instead of Xlib's own messages.

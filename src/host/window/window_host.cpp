@@ -3,11 +3,16 @@
 // with black bars, and only where it changed; that rectangle alone is copied into the window's
 // own surface and sent to the display. No renderer: the picture is already at its size, and a
 // GPU or software rasteriser woken for each change would only copy it. The waits sleep in
-// SDL's event wait until an event or the picture's next change.
+// SDL's event wait until an event or the picture's next change; on X11 in poll() on the
+// server's connection itself. Events are taken from the display only when it can have sent any
+// (see displayMayHaveSent): the game looks for keys several times at each of its wakes, and
+// SDL's taking of events runs through SDL, Xlib and a dozen system calls or so each time, even
+// when there are none, on caches gone cold while the program slept.
 #include "host/window/window_host.h"
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -45,10 +50,17 @@ struct Window {
   bool closeRequested = false;  // the window's close button
   bool coverFull = false;       // full screen as a borderless window over the whole display
   SDL_Rect windowed{};          // where the window was before that
+  int xConnection = -1;         // to the X server; -1 on another display system
+  bool mustPump = true;         // SDL may have read events off the connection since the last pump
+  std::int64_t lastPump = 0;
 };
 
 Window w;
 const char* programName = "zeltran";
+
+// However quiet the display, SDL's events are taken at least this often when the game looks for
+// keys, for SDL's own housekeeping on its timers (focus changes it defers, the screen saver).
+constexpr std::int64_t pumpAtLeastEveryNanos = 1'000'000'000;
 
 // No larger than an 8K screen: X servers and renderers fail on pictures past their limits.
 constexpr int maxWidth = 7680, maxHeight = 4320;
@@ -74,7 +86,10 @@ void blit() {
   if (width > maxWidth || height > maxHeight) return;
   SDL_Surface* surface = SDL_GetWindowSurface(w.window);
   if (!surface) throw ProgramExit{1, "cannot make the window's picture", 0};
-  if (surface != w.surface) w.resend = true;  // made anew (SDL drops it at each new size)
+  if (surface != w.surface) {
+    w.resend = true;  // made anew (SDL drops it at each new size)
+    w.mustPump = true;
+  }
   w.surface = surface;
   const DirtyRect fit = fitFourThree(surface->w, surface->h);
   w.content = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
@@ -94,6 +109,8 @@ void blit() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   // The window shows first with its first frame, not as an empty black box before it.
   if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w.window);
+  // Sent, and SDL waits for the server's reply, reading the events that came before it.
+  w.mustPump = true;
   if (w.resend) {
     SDL_UpdateWindowSurface(w.window);
   } else {
@@ -150,6 +167,7 @@ void keyDown(const SDL_KeyboardEvent& e) {
 }
 
 void handle(const SDL_Event& e) {
+  w.mustPump = true;  // what is done for an event may talk to the display
   switch (e.type) {
     case SDL_QUIT: {
       // After a request to terminate, or the close button; from elsewhere, as SIGTERM.
@@ -184,9 +202,26 @@ void handle(const SDL_Event& e) {
   }
 }
 
+// Whether the display can have sent anything since SDL last took its events: bytes waiting on
+// the X connection (or the connection hung up), or a call into SDL since that talked to the
+// server (one that waits for a reply reads the events that came before it into Xlib's queue,
+// where the connection no longer shows them).
+bool displayMayHaveSent(std::int64_t now) {
+  if (w.xConnection < 0 || w.mustPump || now - w.lastPump >= pumpAtLeastEveryNanos) return true;
+  pollfd p{w.xConnection, POLLIN, 0};
+  return poll(&p, 1, 0) != 0;  // readable, hung up, failed, or poll itself failed
+}
+
 void pollEvents() {
+  const std::int64_t now = host::monotonicNanos();
+  if (displayMayHaveSent(now)) {
+    w.mustPump = false;
+    w.lastPump = now;
+    SDL_PumpEvents();
+  }
+  // SDL's own queue: also what other threads post to it (the signal watcher's quit).
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
 // The initial size: the largest whole multiple of the 400 dot rows, at 4:3, that fits the
@@ -205,8 +240,22 @@ void shutDown() {
   w.window = nullptr;
   w.surface = nullptr;
   w.scaled = ScaledPicture{};
+  w.xConnection = -1;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+// Sleeps until the X server sends something, a request to terminate comes, or `nanos` have
+// passed (noDeadline: no limit).
+void sleepOnDisplay(std::int64_t nanos) {
+  pollfd p[2] = {{w.xConnection, POLLIN, 0}, {windowhost::requestDescriptor(), POLLIN, 0}};
+  timespec limit{static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};
+  if (ppoll(p, p[1].fd >= 0 ? 2 : 1, nanos == host::noDeadline ? nullptr : &limit, nullptr) > 0 &&
+      (p[1].revents & POLLIN)) {
+    char drained[16];
+    while (read(p[1].fd, drained, sizeof drained) > 0) {
+    }
+  }
 }
 
 std::size_t readKeys(PcKey* out, std::size_t capacity) {
@@ -225,6 +274,12 @@ void waitUntil(std::int64_t deadline) {
     blit();
     if (now >= deadline) return;
     const std::int64_t wake = std::min(deadline, nextChange(w.display, now));
+    if (w.xConnection >= 0) {
+      // Not while SDL may hold events that the connection no longer shows, or requests not
+      // sent yet: the next pass takes them first (and sends those).
+      if (!w.mustPump) sleepOnDisplay(wake == host::noDeadline ? wake : wake - now);
+      continue;
+    }
     SDL_Event e;
     int got;
     if (wake == host::noDeadline) {
@@ -310,6 +365,8 @@ bool open(const std::string& fontPath, std::string& error) {
   SDL_SetWindowMinimumSize(w.window, 360, 270);
   SDL_SetWindowMaximumSize(w.window, maxWidth, maxHeight);
   windowhost::watchX(w.window, programName);
+  w.xConnection = windowhost::xConnection(w.window);
+  w.mustPump = true;
   SDL_StartTextInput();
   const PcFont font = w.display.font;
   w.display = PixelDisplay{};

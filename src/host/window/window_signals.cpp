@@ -2,8 +2,10 @@
 #include "host/window/window_signals.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -17,10 +19,11 @@ constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::atomic<int> endingSignal{0};
 sigset_t watched;
 sigset_t maskBefore;
+int requestPipe[2] = {-1, -1};  // the watcher writes a byte to the one when a request comes
 
 // The watcher: the first request is noted (the game's line of control looks at it at every
 // present, key read and wait, so that one coming before SDL's event queue exists is not lost)
-// and posted as a quit event to wake the wait. If the program has not ended a second later
+// and posted as a quit event, and the wait is woken. If the program has not ended a second later
 // (a frozen X server holds it in a reply that never comes), or another request comes, the
 // watcher ends it by the first signal itself.
 void watcher() {
@@ -31,6 +34,11 @@ void watcher() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+  if (requestPipe[1] >= 0) {
+    const char byte = 1;
+    while (write(requestPipe[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
   const timespec second{1, 0};
   while (sigtimedwait(&watched, nullptr, &second) < 0 && errno == EINTR) {
   }
@@ -50,6 +58,7 @@ void watchSignals() {
     sigaction(sig, nullptr, &current);
     if (current.sa_handler != SIG_IGN) sigaddset(&watched, sig);
   }
+  if (pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0) requestPipe[0] = requestPipe[1] = -1;
   // Blocked before SDL, the audio device or the renderer start threads, which inherit it.
   pthread_sigmask(SIG_BLOCK, &watched, &maskBefore);
   try {
@@ -59,6 +68,8 @@ void watchSignals() {
     pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
   }
 }
+
+int requestDescriptor() { return requestPipe[0]; }
 
 int requestedSignal() { return endingSignal.load(); }
 
