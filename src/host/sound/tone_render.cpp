@@ -34,8 +34,8 @@ static_assert((toneRingFrames & (toneRingFrames - 1)) == 0);
 static_assert(toneRingFrames > renderChunk + 2 * toneKernelHalf + 2);
 
 // Residues of the band-limited step: row p for an edge p/phases of a sample after a sample
-// position i, entry j for sample i - toneKernelHalf + 1 + j.
-struct StepTable {
+// position i, entry j for sample i - toneKernelHalf + 1 + j. A row is three whole cache lines.
+struct alignas(64) StepTable {
   std::array<std::array<float, kernelTaps>, phases> residue;
 };
 
@@ -314,6 +314,32 @@ void synthesizeTo(ToneRenderer& r, std::int64_t target) {
   }
 }
 
+// Asks for the table's rows that the sounding tone's edges up to sample `until` will read, all
+// at once. A device's callback comes after a sleep in which the caches went cold: the rows,
+// one per edge and each at a place of its own, would otherwise be fetched from memory one edge
+// after another.
+void prefetchRows(const ToneSynth& s, std::int64_t until) {
+  if (!inSegment(s)) return;
+  // The edges as advanceEdge steps them, exactly: a row a few phases off is another row.
+  const std::int64_t scaled = static_cast<std::int64_t>(s.divisor) * s.sampleRate * phases;
+  const std::int64_t whole = scaled / halfClocksPerSecond, part = scaled % halfClocksPerSecond;
+  const std::int64_t end = std::min(s.toneEnd, until * phases);
+  const StepTable& table = stepTable();
+  std::int64_t at = s.nextEdge, remainder = s.nextEdgeRemainder;
+  while (at < end) {
+    const float* row = table.residue[static_cast<std::size_t>(at % phases)].data();
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + 16);
+    __builtin_prefetch(row + 32);
+    at += whole;
+    remainder += part;
+    if (remainder >= halfClocksPerSecond) {
+      remainder -= halfClocksPerSecond;
+      ++at;
+    }
+  }
+}
+
 }  // namespace
 
 void initToneRenderer(ToneRenderer& r, int sampleRate) {
@@ -360,6 +386,7 @@ bool catchUpTones(ToneRenderer& r, std::int64_t clockSample) {
 
 void renderTones(ToneRenderer& r, float* out, int frames) {
   ToneSynth& s = r.synth;
+  prefetchRows(s, s.outPosition + frames + toneLookahead);
   while (frames > 0) {
     const int m = std::min(frames, renderChunk);
     if (toneRendererQuiet(r)) {
