@@ -34,8 +34,6 @@ int canvasWidth = 720, canvasHeight = 400;
 
 // Which tones are heard end to end (heard_runs.h), as the audio device decides it.
 HeardRuns heard;
-// The end of the last tone queued: until then the game's waits may be for a tone's last step.
-std::int64_t soundUntil = 0;
 
 }  // namespace
 
@@ -135,12 +133,10 @@ void waitUntil(std::int64_t deadline) {
     paint();
     if (display.keyCount > 0 || now >= deadline) return;
     const std::int64_t wake = std::min(deadline, nextChange(display, now));
-    // Timers count whole milliseconds. While a tone sounds, the game's next tone must be
-    // queued within the last step of this one, so the delay is rounded down and the last
-    // fraction is one more short timer; otherwise it is rounded up, one timer per wait.
-    const std::int64_t delay = wake - now;
-    const bool precise = now < soundUntil;
-    jsWait(wake == noDeadline ? -1.0 : static_cast<double>((precise ? delay : delay + 999999) / 1000000));
+    // Timers count whole milliseconds: the delay is rounded up, one timer per wait. The page's
+    // timers fire a fraction of a millisecond after their time, so a wait for a tone's last
+    // step (1.7 ms) still ends within it.
+    jsWait(wake == noDeadline ? -1.0 : static_cast<double>((wake - now + 999999) / 1000000));
   }
 }
 
@@ -153,13 +149,11 @@ void present(const ScreenFrame& screen, const ScreenDamage& damage) {
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                 std::uint16_t divisor) {
   const std::int64_t start = runStart + stepOffsetNanos(beginStep);
-  soundUntil = std::max(soundUntil, runStart + stepOffsetNanos(beginStep + steps));
   const HeardTone t = hearTone(heard, start, steps, divisor);
   jsTone(static_cast<double>(t.start) / 1e6, t.follows, t.holdSteps, t.holdDivisor, steps, divisor);
 }
 
 void toneSilence() {
-  soundUntil = 0;
   hearSilence(heard);
   jsSilence(static_cast<double>(monotonicNanos()) / 1e6);
 }
