@@ -46,9 +46,10 @@ EM_JS(double, jsTimeOfDay, (), {
   return ((local % 86400000) + 86400000) % 86400000;
 });
 
-// Resolves after the delay (negative: none) or as soon as a key is queued. The line of
-// control goes on in a message task, not in the timer's: timers set from a chain of timer
-// callbacks are held to at least 4 ms, which would make the waits of a tone's last step late.
+// Resolves after the delay (negative: none) or as soon as a key is queued. A key goes on in a
+// message task, after the page's key handler has run to its end (it lets the sound start). A
+// timer's line of control goes on in the timer's own task, but a timer set from a chain of
+// timer callbacks is held to at least 4 ms: a shorter delay is set from a message task.
 EM_ASYNC_JS(void, jsWait, (double delayMs), {
   if (!Module.zeltranChannel) {
     Module.zeltranChannel = new MessageChannel();
@@ -58,16 +59,24 @@ EM_ASYNC_JS(void, jsWait, (double delayMs), {
       if (go) go();
     };
   }
+  const later = (fn) => {
+    Module.zeltranGo = fn;
+    Module.zeltranChannel.port2.postMessage(0);
+  };
   await new Promise((resolve) => {
     let timer = 0;
     const wake = () => {
       if (timer) clearTimeout(timer);
       Module.zeltranWake = null;
-      Module.zeltranGo = resolve;
-      Module.zeltranChannel.port2.postMessage(0);
+      later(resolve);
     };
     Module.zeltranWake = wake;
-    if (delayMs >= 0) timer = setTimeout(wake, delayMs);
+    const fire = () => {
+      Module.zeltranWake = null;
+      resolve();
+    };
+    if (delayMs >= 4) timer = setTimeout(fire, delayMs);
+    else if (delayMs >= 0) later(() => { if (Module.zeltranWake === wake) timer = setTimeout(fire, delayMs); });
   });
 });
 
