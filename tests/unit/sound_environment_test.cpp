@@ -72,7 +72,9 @@ TEST_F(SoundEnvironmentTest, WithoutARuntimeDirectoryTheClientGoesToAPrivatePlac
   EXPECT_EQ(st.st_mode & 077, 0u) << "the user's own";
   EXPECT_EQ(variable("PULSE_RUNTIME_PATH"), e.privatePlace + "/runtime");
   // Unless the system's client configuration names a cookie file.
-  if (e.setCookie) EXPECT_EQ(variable("PULSE_COOKIE"), e.privatePlace + "/cookie");
+  if (e.setCookie) {
+    EXPECT_EQ(variable("PULSE_COOKIE"), e.privatePlace + "/cookie");
+  }
   EXPECT_TRUE(e.madeQueueVariable);
   EXPECT_EQ(variable("PULSE_LATENCY_MSEC"), "10");
   EXPECT_EQ(variable("PIPEWIRE_DEBUG"), "0");
