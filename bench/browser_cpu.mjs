@@ -2,17 +2,20 @@
 // a blank page in the same run, and for the beeping level screen against its reference: a page
 // with the same audio (a context with the same sample rate and latency hint, a worklet writing
 // a square wave) and one blinking cell on a canvas of the same size (a phase of 16 frames at 70 Hz, as the game's).
-//   node browser_cpu.mjs BUILD_WEB_DIR [SECONDS]
+// The reference and the beeping level screen are measured in turn, several rounds in the same
+// browser, and compared by their medians: one window of either varies by a point or more.
+//   node browser_cpu.mjs BUILD_WEB_DIR [SECONDS] [ROUNDS]
 import fs from 'node:fs';
 import path from 'node:path';
 import { close, launch, serve, viewport } from './lib.mjs';
 
 const root = path.resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 10);
+const rounds = Number(process.argv[4] || 3);
 const ticksPerSecond = 100;  // USER_HZ
 const startupMs = 40000;
 
-// The processes of the browser: its own and every descendant.
+// The ticks of every process of the browser (its own and every descendant), by process.
 function treeTicks(rootPid) {
   const parents = new Map();
   const ticks = new Map();
@@ -25,13 +28,21 @@ function treeTicks(rootPid) {
       ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
     } catch { /* gone meanwhile */ }
   }
-  let total = 0;
+  const tree = new Map();
   for (const [pid, t] of ticks) {
     for (let p = pid; p > 1; p = parents.get(p)) {
-      if (p === rootPid) { total += t; break; }
+      if (p === rootPid) { tree.set(pid, t); break; }
       if (!parents.has(p)) break;
     }
   }
+  return tree;
+}
+
+// The ticks used from one count to the other: a process that has ended meanwhile (a closed
+// page's) is left out rather than counted back.
+function ticksBetween(before, after) {
+  let total = 0;
+  for (const [pid, t] of after) total += t - (before.get(pid) || 0);
   return total;
 }
 
@@ -42,7 +53,7 @@ async function measure(browser, what) {
   await sleep(2000);  // settle
   const t0 = treeTicks(pid), w0 = performance.now();
   await sleep(seconds * 1000);
-  const used = (treeTicks(pid) - t0) / ticksPerSecond;
+  const used = ticksBetween(t0, treeTicks(pid)) / ticksPerSecond;
   const percent = (100 * used) / ((performance.now() - w0) / 1000);
   console.log(`${what.padEnd(52)} ${percent.toFixed(1).padStart(5)} % of a core`);
   return percent;
@@ -86,18 +97,32 @@ try {
   // for some seconds, blank page or not): every figure is taken after it.
   await sleep(Math.max(0, startupMs - (performance.now() - launched)));
   results.blank = await measure(browser, 'a blank page');
-  await page.goto(url + 'reference.html');
-  results.reference = await measure(browser, 'reference: running audio, one blinking cell');
   await page.close();
 
-  page = await browser.newPage();
-  await page.setViewport(viewport);
-  await page.goto(url);
-  await sleep(12000);  // the title has run its course
-  results.levelSilent = await measure(browser, 'level selection screen, before any key (no sound)');
-  await page.focus('#screen');
-  await page.keyboard.press('Shift');  // a key: sound starts, the level screen beeps
-  results.level = await measure(browser, 'level selection screen, beeping');
+  // The level screen: its silent wait once, then the beeping screen and the reference in turn.
+  const median = (values) => {
+    const v = [...values].sort((a, b) => a - b);
+    return v.length % 2 ? v[v.length >> 1] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+  };
+  const beeping = [], reference = [];
+  for (let round = 0; round < rounds; ++round) {
+    page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(url + 'reference.html');
+    reference.push(await measure(browser, 'reference: running audio, one blinking cell'));
+    await page.close();
+    page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(url);
+    await sleep(12000);  // the title has run its course
+    if (round === 0) results.levelSilent = await measure(browser, 'level selection screen, before any key (no sound)');
+    await page.focus('#screen');
+    await page.keyboard.press('Shift');  // a key: sound starts, the level screen beeps
+    beeping.push(await measure(browser, 'level selection screen, beeping'));
+    if (round < rounds - 1) await page.close();
+  }
+  results.reference = median(reference);
+  results.level = median(beeping);
   await page.keyboard.press('F5');
   await sleep(1000);
   results.keyLoop = await measure(browser, 'key loop of a game (a reminder every 2 s)');
@@ -107,7 +132,7 @@ try {
   for (const [name, value] of Object.entries(results)) {
     if (name !== 'blank') console.log(`${name.padEnd(12)} ${(value - results.blank).toFixed(1).padStart(5)} points above the blank page`);
   }
-  console.log(`level screen beeping / reference, same run: ${(results.level / results.reference).toFixed(2)} (target at most 1.1)`);
+  console.log(`level screen beeping / reference, medians of ${rounds} rounds: ${(results.level / results.reference).toFixed(2)} (target at most 1.1); by round: ${beeping.map((b, i) => (b / reference[i]).toFixed(2)).join(' ')}`);
 } finally {
   await close(browser);
   server.close();

@@ -2,9 +2,9 @@
 # CPU of the headless Chromium while the game's page waits, against a blank page: builds the
 # page, installs the browser tests' npm packages, and runs browser_cpu.mjs, then the first key's
 # time against later keys (browser_first_key.mjs).
-#   browser_cpu.sh SOURCE_DIR WORK_DIR [SECONDS]
+#   browser_cpu.sh SOURCE_DIR WORK_DIR [SECONDS] [ROUNDS]
 set -euo pipefail
-source_dir=$1 work=$2 seconds=${3:-10}
+source_dir=$1 work=$2 seconds=${3:-10} rounds=${4:-3}
 export NODE_PATH=/usr/share/nodejs
 # The audio benchmarks' pipe sink (ZELTRAN_BENCH_PIPE) is read only while they run: the
 # browser's sound goes to the server's default sink.
@@ -25,6 +25,6 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$node_dir/package-loc
 fi
 cp "$source_dir/tests/browser/lib.mjs" "$source_dir/bench/browser_cpu.mjs" "$source_dir/bench/browser_first_key.mjs" "$node_dir/"
 echo "browser_cpu: the whole headless Chromium, ${seconds} s per figure"
-node "$node_dir/browser_cpu.mjs" "$work/web/page" "$seconds"
+node "$node_dir/browser_cpu.mjs" "$work/web/page" "$seconds" "$rounds"
 echo "browser_first_key: keydown to the frame that shows the key, 5 visits"
 exec node "$node_dir/browser_first_key.mjs" "$work/web/page" 5

@@ -34,8 +34,6 @@ int canvasWidth = 720, canvasHeight = 400;
 
 // Which tones are heard end to end (heard_runs.h), as the audio device decides it.
 HeardRuns heard;
-// The end of the last tone queued: until then the game's waits may be for a tone's last step.
-std::int64_t soundUntil = 0;
 
 }  // namespace
 
@@ -48,9 +46,10 @@ EM_JS(double, jsTimeOfDay, (), {
   return ((local % 86400000) + 86400000) % 86400000;
 });
 
-// Resolves after the delay (negative: none) or as soon as a key is queued. The line of
-// control goes on in a message task, not in the timer's: timers set from a chain of timer
-// callbacks are held to at least 4 ms, which would make the waits of a tone's last step late.
+// Resolves after the delay (negative: none) or as soon as a key is queued. A key goes on in a
+// message task, after the page's key handler has run to its end (it lets the sound start). A
+// timer's line of control goes on in the timer's own task, but a timer set from a chain of
+// timer callbacks is held to at least 4 ms: a shorter delay is set from a message task.
 EM_ASYNC_JS(void, jsWait, (double delayMs), {
   if (!Module.zeltranChannel) {
     Module.zeltranChannel = new MessageChannel();
@@ -60,16 +59,24 @@ EM_ASYNC_JS(void, jsWait, (double delayMs), {
       if (go) go();
     };
   }
+  const later = (fn) => {
+    Module.zeltranGo = fn;
+    Module.zeltranChannel.port2.postMessage(0);
+  };
   await new Promise((resolve) => {
     let timer = 0;
     const wake = () => {
       if (timer) clearTimeout(timer);
       Module.zeltranWake = null;
-      Module.zeltranGo = resolve;
-      Module.zeltranChannel.port2.postMessage(0);
+      later(resolve);
     };
     Module.zeltranWake = wake;
-    if (delayMs >= 0) timer = setTimeout(wake, delayMs);
+    const fire = () => {
+      Module.zeltranWake = null;
+      resolve();
+    };
+    if (delayMs >= 4) timer = setTimeout(fire, delayMs);
+    else if (delayMs >= 0) later(() => { if (Module.zeltranWake === wake) timer = setTimeout(fire, delayMs); });
   });
 });
 
@@ -135,12 +142,10 @@ void waitUntil(std::int64_t deadline) {
     paint();
     if (display.keyCount > 0 || now >= deadline) return;
     const std::int64_t wake = std::min(deadline, nextChange(display, now));
-    // Timers count whole milliseconds. While a tone sounds, the game's next tone must be
-    // queued within the last step of this one, so the delay is rounded down and the last
-    // fraction is one more short timer; otherwise it is rounded up, one timer per wait.
-    const std::int64_t delay = wake - now;
-    const bool precise = now < soundUntil;
-    jsWait(wake == noDeadline ? -1.0 : static_cast<double>((precise ? delay : delay + 999999) / 1000000));
+    // Timers count whole milliseconds: the delay is rounded up, one timer per wait. The page's
+    // timers fire a fraction of a millisecond after their time, so a wait for a tone's last
+    // step (1.7 ms) still ends within it.
+    jsWait(wake == noDeadline ? -1.0 : static_cast<double>((wake - now + 999999) / 1000000));
   }
 }
 
@@ -153,13 +158,11 @@ void present(const ScreenFrame& screen, const ScreenDamage& damage) {
 void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t steps,
                 std::uint16_t divisor) {
   const std::int64_t start = runStart + stepOffsetNanos(beginStep);
-  soundUntil = std::max(soundUntil, runStart + stepOffsetNanos(beginStep + steps));
   const HeardTone t = hearTone(heard, start, steps, divisor);
   jsTone(static_cast<double>(t.start) / 1e6, t.follows, t.holdSteps, t.holdDivisor, steps, divisor);
 }
 
 void toneSilence() {
-  soundUntil = 0;
   hearSilence(heard);
   jsSilence(static_cast<double>(monotonicNanos()) / 1e6);
 }

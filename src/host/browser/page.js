@@ -326,13 +326,17 @@ async function play(createZeltran, wasmBinary, font) {
   context.fillStyle = '#000';
   context.fillRect(0, 0, canvas.width, canvas.height);
   let module;
+  let picture = null;
   try {
     module = await createZeltran({
       noInitialRun: true,
       wasmBinary: wasmBinary.slice(),
       zeltranWake: null,
       zeltranPaint(rgba, width, height, x, y, w, h) {
-        context.putImageData(new ImageData(rgba, width, height), 0, 0, x, y, w, h);
+        // The picture's pixels stay in one place in the module's memory: one ImageData over them.
+        if (!picture || picture.data.buffer !== rgba.buffer || picture.data.byteOffset !== rgba.byteOffset
+            || picture.width !== width || picture.height !== height) picture = new ImageData(rgba, width, height);
+        context.putImageData(picture, 0, 0, x, y, w, h);
       },
       zeltranText: (codes, columns) => readScreen(rowsOf(codes, columns)),
       zeltranTone: (...args) => speaker.tone(...args),

@@ -21,6 +21,7 @@ class Speaker extends AudioWorkletProcessor {
     this.tones = 0;
     this.quiet = true;
     this.tap = false;
+    this.samples = null;
     // A run's start is placed this far behind the time asked for, so that the tones that
     // follow it end to end reach the audio thread before they are due, even when the page's
     // thread is held up for a while.
@@ -65,7 +66,12 @@ class Speaker extends AudioWorkletProcessor {
     }
     const frame = this.speaker.speakerPosition();
     const pointer = this.speaker.speakerRender(frames);
-    const samples = new Float32Array(this.speaker.memory.buffer, pointer, frames);
+    // One view of the renderer's output for every block: no garbage in the audio thread.
+    const v = this.samples;
+    if (!v || v.buffer !== this.speaker.memory.buffer || v.byteOffset !== pointer || v.length !== frames) {
+      this.samples = new Float32Array(this.speaker.memory.buffer, pointer, frames);
+    }
+    const samples = this.samples;
     for (const c of channels) c.set(samples);
     if (this.tap && samples.some((s) => s !== 0)) {
       this.port.postMessage({ type: 'block', frame, samples: samples.slice() });

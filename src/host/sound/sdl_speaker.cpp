@@ -144,6 +144,24 @@ struct Device {
   bool settled = false;              // the stream has come to its own pace since it opened
   std::int64_t firstCallbackAt = 0;  // until then
   std::int64_t lastCallbackAt = 0;
+  // How far a stream's samples ran ahead of the clock once its first burst was over (the most
+  // over its first block of callbacks at its own pace; it varies from open to open by up to a
+  // buffer) at the last opens that got so far, with the server's queue each had (queue -1: no
+  // such open). Known, the most of them places a fresh stream's samples on the clock from its
+  // first callback on: anchorTime stands for the stream's first sample.
+  static constexpr int aheadOpens = 8;
+  std::array<std::int64_t, aheadOpens> aheadNanos{};
+  std::array<int, aheadOpens> aheadQueueMs = [] {
+    std::array<int, aheadOpens> q{};
+    q.fill(-1);
+    return q;
+  }();
+  int aheadNext = 0;
+  int queueMs = 0;  // asked of the server at this open (0: not the speaker's to choose)
+  bool anchored = false;
+  std::int64_t anchorTime = 0;
+  std::int64_t aheadMeasured = 0;  // this open's, so far
+  int aheadCallbacks = 0;
   // The stream's pace since it settled: samples taken against the clock. A stream that ran
   // dry at the server (its thread, or the server's, too late to refill the queue) is played
   // on from where it stopped, and so falls behind the clock by the gap; a callback merely
@@ -231,17 +249,33 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   const std::int64_t now = host::monotonicNanos();
   // This buffer's first sample stands for the moment one lead ago.
   const std::int64_t base = r.synth.outPosition;
-  const std::int64_t baseTime =
-      now - d.fixedLeadNanos - d.joinAllowance.load(std::memory_order_relaxed);
+  const std::int64_t lead = d.fixedLeadNanos + d.joinAllowance.load(std::memory_order_relaxed);
+  std::int64_t baseTime = now - lead;
 
   // A freshly opened stream is first filled in a burst (a sound server takes its whole queue
-  // at once), which runs the samples ahead of the clock. A run placed by the clock before that
-  // would be rendered ahead of its lead, too early for the tones that are to follow it, so
-  // tones are taken only once a callback comes at the stream's own pace.
-  // (Or, whatever the stream does, four buffers' time after its first callback.)
+  // at once), which runs the samples ahead of the clock. A run placed by each callback's clock
+  // meanwhile would be rendered ahead of its lead, too early for the tones that are to follow
+  // it. So until a callback comes at the stream's own pace (or, whatever the stream does, four
+  // buffers' time after its first), the samples stand for the moments they will stand for at
+  // that pace: the stream's first sample for a lead and the most the last opens ran ahead
+  // before its first callback. A run asked for from silence then starts where that puts it, at
+  // once, and at the stream's first sample if that is later (a run heard later than the clock
+  // has only more time for the tones that join it). Until an open has been measured, tones
+  // wait for the pace.
   if (!d.settled) {
     if (d.firstCallbackAt == 0) {
       d.firstCallbackAt = now;
+      if (d.aheadQueueMs[0] >= 0) {
+        // A larger queue at the server than when it was measured runs that much further ahead.
+        std::int64_t ahead = 0;
+        for (int i = 0; i < Device::aheadOpens; ++i) {
+          if (d.aheadQueueMs[i] < 0) continue;
+          ahead = std::max(ahead, d.aheadNanos[i] + std::max(0, d.queueMs - d.aheadQueueMs[i]) *
+                                                        std::int64_t{1'000'000});
+        }
+        d.anchored = true;
+        d.anchorTime = now - lead - ahead;
+      }
     } else {
       d.settled = now - d.lastCallbackAt >= d.bufferNanos / 2 ||
                   now - d.firstCallbackAt >= 4 * d.bufferNanos;
@@ -253,13 +287,27 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
       d.previousCallbackAt = now;
       d.blockCallbacks = 0;
       d.behindNanos = 0;
+      d.aheadMeasured = 0;
+      d.aheadCallbacks = 0;
     }
   } else {
     notePace(d, now, base);
   }
+  // How far this stream runs ahead, for the opens after it: its first block at its pace.
+  if (d.settled && d.aheadCallbacks < 25) {
+    const std::int64_t ahead = base * nanosPerSecond / d.rate - (now - d.firstCallbackAt);
+    d.aheadMeasured = std::max({d.aheadMeasured, ahead, std::int64_t{0}});
+    if (++d.aheadCallbacks == 25) {
+      d.aheadNanos[d.aheadNext] = d.aheadMeasured;
+      d.aheadQueueMs[d.aheadNext] = d.queueMs;
+      d.aheadNext = (d.aheadNext + 1) % Device::aheadOpens;
+    }
+  }
+  if (!d.settled && d.anchored) baseTime = d.anchorTime + base * nanosPerSecond / d.rate;
 
   ToneEvent e;
-  while (d.settled && !d.closing.load(std::memory_order_acquire) && d.events.pop(e)) {
+  while ((d.settled || d.anchored) && !d.closing.load(std::memory_order_acquire) &&
+         d.events.pop(e)) {
     const std::int64_t at = sampleAt(d, base, baseTime, e.at);
     if (e.silence) {
       cutTones(r, at);
@@ -308,8 +356,8 @@ SDL_AudioDeviceID openDevice(Device& d) {
     // already (prepareSoundEnvironment made it), and glibc's setenv of an existing variable
     // only stores the new string's pointer in that variable's slot: `environ` is not moved,
     // and the old string is never freed. A reader meanwhile sees the old value or the new.
-    const int ms = serverQueueForOpen(d.serverQueue, host::monotonicNanos());
-    setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
+    d.queueMs = serverQueueForOpen(d.serverQueue, host::monotonicNanos());
+    setenv("PULSE_LATENCY_MSEC", std::to_string(d.queueMs).c_str(), 1);
   }
   // No changes allowed: SDL converts to whatever the device uses, so the callback always
   // gets mono 48 kHz float buffers of 480 frames.
@@ -322,6 +370,7 @@ SDL_AudioDeviceID openDevice(Device& d) {
   d.settled = false;
   d.firstCallbackAt = 0;
   d.lastCallbackAt = 0;
+  d.anchored = false;
   const std::int64_t lookaheadNanos =
       static_cast<std::int64_t>(toneLookahead) * nanosPerSecond / d.rate;
   d.fixedLeadNanos = d.bufferNanos + static_cast<std::int64_t>(toneFadeSeconds * 1e9) +
