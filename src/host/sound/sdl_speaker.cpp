@@ -149,14 +149,12 @@ struct Device {
   // buffer) at the last opens that got so far, with the server's queue each had (queue -1: no
   // such open). Known, the most of them places a fresh stream's samples on the clock from its
   // first callback on: anchorTime stands for the stream's first sample.
-  static constexpr int aheadOpens = 8;
-  std::array<std::int64_t, aheadOpens> aheadNanos{};
-  std::array<int, aheadOpens> aheadQueueMs = [] {
-    std::array<int, aheadOpens> q{};
-    q.fill(-1);
-    return q;
-  }();
-  int aheadNext = 0;
+  struct OpenAhead {
+    std::int64_t nanos = 0;
+    int queueMs = -1;
+  };
+  std::array<OpenAhead, 8> aheadOfOpens{};
+  std::size_t aheadNext = 0;
   int queueMs = 0;  // asked of the server at this open (0: not the speaker's to choose)
   bool anchored = false;
   std::int64_t anchorTime = 0;
@@ -265,13 +263,13 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   if (!d.settled) {
     if (d.firstCallbackAt == 0) {
       d.firstCallbackAt = now;
-      if (d.aheadQueueMs[0] >= 0) {
+      if (d.aheadOfOpens[0].queueMs >= 0) {
         // A larger queue at the server than when it was measured runs that much further ahead.
         std::int64_t ahead = 0;
-        for (int i = 0; i < Device::aheadOpens; ++i) {
-          if (d.aheadQueueMs[i] < 0) continue;
-          ahead = std::max(ahead, d.aheadNanos[i] + std::max(0, d.queueMs - d.aheadQueueMs[i]) *
-                                                        std::int64_t{1'000'000});
+        for (const Device::OpenAhead& open : d.aheadOfOpens) {
+          if (open.queueMs < 0) continue;
+          ahead = std::max(ahead, open.nanos + std::max(0, d.queueMs - open.queueMs) *
+                                                   std::int64_t{1'000'000});
         }
         d.anchored = true;
         d.anchorTime = now - lead - ahead;
@@ -298,9 +296,8 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
     const std::int64_t ahead = base * nanosPerSecond / d.rate - (now - d.firstCallbackAt);
     d.aheadMeasured = std::max({d.aheadMeasured, ahead, std::int64_t{0}});
     if (++d.aheadCallbacks == 25) {
-      d.aheadNanos[d.aheadNext] = d.aheadMeasured;
-      d.aheadQueueMs[d.aheadNext] = d.queueMs;
-      d.aheadNext = (d.aheadNext + 1) % Device::aheadOpens;
+      d.aheadOfOpens[d.aheadNext] = {d.aheadMeasured, d.queueMs};
+      d.aheadNext = (d.aheadNext + 1) % d.aheadOfOpens.size();
     }
   }
   if (!d.settled && d.anchored) baseTime = d.anchorTime + base * nanosPerSecond / d.rate;
@@ -589,13 +586,7 @@ void start() {
 
 void stop() {
   if (!current) return;
-  if (stopInEnvironment()) {
-    releaseSoundEnvironment(ownEnvironment);
-  } else {
-    // It may still be connecting: the directory and the variables stay until the end.
-    releaseSoundEnvironmentAtExit(std::move(ownEnvironment));
-    ownEnvironment = SoundEnvironment{};
-  }
+  releaseSoundEnvironmentAfterStop(ownEnvironment, stopInEnvironment());
 }
 
 bool deviceOpen() { return current && current->ready.load(std::memory_order_acquire); }

@@ -116,9 +116,13 @@ void releaseSoundEnvironment(SoundEnvironment& e) {
   e = SoundEnvironment{};
 }
 
-void releaseSoundEnvironmentAtExit(SoundEnvironment e) {
-  if (!e.prepared) return;
+void releaseSoundEnvironmentAfterStop(SoundEnvironment& e, bool threadsEnded) {
+  if (threadsEnded || !e.prepared) {
+    releaseSoundEnvironment(e);
+    return;
+  }
   static const bool registered = std::atexit(releaseAllAtExit) == 0;
   (void)registered;
   releasedAtExit.push_back(std::move(e));
+  e = SoundEnvironment{};
 }

@@ -35,6 +35,7 @@ SoundEnvironment prepareSoundEnvironment();
 // thread, no thread of the sound system left.
 void releaseSoundEnvironment(SoundEnvironment& e);
 
-// For a speaker whose thread could not be waited for (it may still be connecting): `e` is
-// released when the process ends.
-void releaseSoundEnvironmentAtExit(SoundEnvironment e);
+// After the speaker's stop: released now when its threads have ended, else (a thread that
+// could not be waited for may still be connecting) when the process ends; `e` is left
+// unprepared either way.
+void releaseSoundEnvironmentAfterStop(SoundEnvironment& e, bool threadsEnded);

@@ -73,16 +73,12 @@ void stop() {
   loader = nullptr;
   troubleKnown = true;
   const SdlModule* module = started.exchange(nullptr, std::memory_order_acq_rel);
+  bool ended = true;
   if (module) {
     native::useSpeaker(nullptr);
-    if (!module->speakerStop()) {
-      // Its thread may still be connecting: the directory and the variables stay until the end.
-      releaseSoundEnvironmentAtExit(std::move(environment));
-      environment = SoundEnvironment{};
-      return;
-    }
+    ended = module->speakerStop();
   }
-  releaseSoundEnvironment(environment);
+  releaseSoundEnvironmentAfterStop(environment, ended);
 }
 
 const char* unavailable() { return troubleKnown && !trouble.empty() ? trouble.c_str() : nullptr; }
