@@ -3,15 +3,17 @@
 // with the same audio (a context with the same sample rate and latency hint, a worklet writing
 // a square wave) and one blinking cell on a canvas of the same size (a phase of 16 frames at 70 Hz, as the game's).
 // The reference and the beeping level screen are measured in turn, several rounds in the same
-// browser, and compared by their medians: one window of either varies by a point or more.
+// browser, the one first in odd rounds and the other in even ones (a window's figure drifts with
+// what the browser did before it), and compared by their medians and by the median of the
+// rounds' ratios: one window of either varies by a point or more.
 //   node browser_cpu.mjs BUILD_WEB_DIR [SECONDS] [ROUNDS]
 import fs from 'node:fs';
 import path from 'node:path';
 import { close, launch, serve, viewport } from './lib.mjs';
 
 const root = path.resolve(process.argv[2]);
-const seconds = Number(process.argv[3] || 10);
-const rounds = Number(process.argv[4] || 3);
+const seconds = Number(process.argv[3] || 15);
+const rounds = Number(process.argv[4] || 5);
 const ticksPerSecond = 100;  // USER_HZ
 const startupMs = 40000;
 
@@ -50,7 +52,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function measure(browser, what) {
   const pid = browser.process().pid;
-  await sleep(2000);  // settle
+  // Settle: a page closed just before goes on costing for some seconds (its audio output and
+  // process wind down), which took up to a point and a half from the next window.
+  await sleep(6000);
   const t0 = treeTicks(pid), w0 = performance.now();
   await sleep(seconds * 1000);
   const used = ticksBetween(t0, treeTicks(pid)) / ticksPerSecond;
@@ -98,6 +102,7 @@ try {
   await sleep(Math.max(0, startupMs - (performance.now() - launched)));
   results.blank = await measure(browser, 'a blank page');
   await page.close();
+  page = null;
 
   // The level screen: its silent wait once, then the beeping screen and the reference in turn.
   const median = (values) => {
@@ -105,21 +110,43 @@ try {
     return v.length % 2 ? v[v.length >> 1] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
   };
   const beeping = [], reference = [];
-  for (let round = 0; round < rounds; ++round) {
-    page = await browser.newPage();
-    await page.setViewport(viewport);
-    await page.goto(url + 'reference.html');
+  const measureReference = async () => {
+    const p = await browser.newPage();
+    await p.setViewport(viewport);
+    await p.goto(url + 'reference.html');
     reference.push(await measure(browser, 'reference: running audio, one blinking cell'));
-    await page.close();
+    await p.close();
+  };
+  const measureGame = async (round) => {
+    const p = await browser.newPage();
+    await p.setViewport(viewport);
+    await p.goto(url);
+    await sleep(12000);  // the title has run its course
+    if (round === 0) results.levelSilent = await measure(browser, 'level selection screen, before any key (no sound)');
+    await p.focus('#screen');
+    await p.keyboard.press('Shift');  // a key: sound starts, the level screen beeps
+    beeping.push(await measure(browser, 'level selection screen, beeping'));
+    return p;
+  };
+  for (let round = 0; round < rounds; ++round) {
+    // One page at a time: the game's is closed before the reference's window.
+    if (page) await page.close();
+    page = null;
+    if (round % 2 === 1) {
+      await (await measureGame(round)).close();
+      await measureReference();
+    } else {
+      await measureReference();
+      page = await measureGame(round);
+    }
+  }
+  if (!page) {
     page = await browser.newPage();
     await page.setViewport(viewport);
     await page.goto(url);
-    await sleep(12000);  // the title has run its course
-    if (round === 0) results.levelSilent = await measure(browser, 'level selection screen, before any key (no sound)');
+    await sleep(12000);
     await page.focus('#screen');
-    await page.keyboard.press('Shift');  // a key: sound starts, the level screen beeps
-    beeping.push(await measure(browser, 'level selection screen, beeping'));
-    if (round < rounds - 1) await page.close();
+    await page.keyboard.press('Shift');
   }
   results.reference = median(reference);
   results.level = median(beeping);
@@ -132,7 +159,8 @@ try {
   for (const [name, value] of Object.entries(results)) {
     if (name !== 'blank') console.log(`${name.padEnd(12)} ${(value - results.blank).toFixed(1).padStart(5)} points above the blank page`);
   }
-  console.log(`level screen beeping / reference, medians of ${rounds} rounds: ${(results.level / results.reference).toFixed(2)} (target at most 1.1); by round: ${beeping.map((b, i) => (b / reference[i]).toFixed(2)).join(' ')}`);
+  const ratios = beeping.map((b, i) => b / reference[i]);
+  console.log(`level screen beeping / reference, medians of ${rounds} rounds: ${(results.level / results.reference).toFixed(2)} (target at most 1.1); median of the rounds' ratios ${median(ratios).toFixed(2)}; by round: ${ratios.map((r) => r.toFixed(2)).join(' ')}`);
 } finally {
   await close(browser);
   server.close();

@@ -3,8 +3,9 @@
 # page, installs the browser tests' npm packages, and runs browser_cpu.mjs, then the first key's
 # time against later keys (browser_first_key.mjs).
 #   browser_cpu.sh SOURCE_DIR WORK_DIR [SECONDS] [ROUNDS]
+# (run it under taskset to keep the browser to a few cores, away from other work)
 set -euo pipefail
-source_dir=$1 work=$2 seconds=${3:-10} rounds=${4:-3}
+source_dir=$1 work=$2 seconds=${3:-15} rounds=${4:-5}
 export NODE_PATH=/usr/share/nodejs
 # The audio benchmarks' pipe sink (ZELTRAN_BENCH_PIPE) is read only while they run: the
 # browser's sound goes to the server's default sink.
