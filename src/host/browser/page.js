@@ -125,8 +125,15 @@ function visitSetting(name, value) {
 // The speaker: an AudioContext prepared with the page, running only once a key or a tap has
 // allowed sound (browsers start sound only on a gesture), suspended whenever nothing sounds.
 // A key reaches the game before the speaker is woken, so sound never delays a key.
+// The tones' ring shared with the worklet: entries of (kind: 1 tone, 2 cut; follows; delayMs;
+// steps; divisor) after two counters (entries written, entries read).
+const toneRingEntries = 256;
+const toneFields = 5;
+
 const speaker = {
   context: null,
+  ring: null,
+  ringHead: null,
   node: null,
   ready: false,
   allowed: false,  // a key or a tap has come: the tones are played
@@ -155,7 +162,14 @@ const speaker = {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       });
       this.node.port.onmessage = (event) => this.message(event.data);
-      this.node.port.postMessage({ type: 'module', bytes: bytes.buffer }, [bytes.buffer]);
+      // Cross-origin isolated (the page's service worker serves it so): the tones go through a
+      // ring in shared memory, which the worklet reads at each block, instead of a message each.
+      if (self.crossOriginIsolated && typeof SharedArrayBuffer === 'function') {
+        const shared = new SharedArrayBuffer(8 + toneRingEntries * toneFields * 8);
+        this.ringHead = new Int32Array(shared, 0, 2);
+        this.ring = new Float64Array(shared, 8, toneRingEntries * toneFields);
+      }
+      this.node.port.postMessage({ type: 'module', bytes: bytes.buffer, ring: this.ring ? this.ring.buffer : null }, [bytes.buffer]);
       this.node.connect(this.context.destination);
       this.ready = true;
       if (this.tap) this.setTap(this.tap);
@@ -224,7 +238,24 @@ const speaker = {
 
   send(m) {
     if (m.type === 'tone') ++this.sent;
-    this.node.port.postMessage(m);
+    if (!this.ring) {
+      this.node.port.postMessage(m);
+      return;
+    }
+    const written = this.ringHead[0];
+    // The audio thread has not read for a long while (it is stalled): the entry is lost, as a
+    // full queue of the renderer's would lose it.
+    if (written - Atomics.load(this.ringHead, 1) >= toneRingEntries) return;
+    const at = (written & (toneRingEntries - 1)) * toneFields;
+    this.ring[at] = m.type === 'tone' ? 1 : 2;
+    this.ring[at + 1] = m.follows ? 1 : 0;
+    this.ring[at + 2] = m.delayMs;
+    this.ring[at + 3] = m.steps || 0;
+    this.ring[at + 4] = m.divisor || 0;
+    Atomics.store(this.ringHead, 0, written + 1);
+    // A suspended context renders no blocks: a message has the worklet read the ring now, so that
+    // the entry is taken at the same moment as a message of its own would be.
+    if (this.context.state !== 'running') this.node.port.postMessage({ type: 'read' });
   },
 
   silence(atMs) {

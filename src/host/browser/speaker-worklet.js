@@ -2,11 +2,17 @@
 // the page, renders the tones into the output one block at a time.
 //
 // Messages from the page:
-//   {type: 'module', bytes}                     the renderer's module
+//   {type: 'module', bytes, ring}               the renderer's module, and the page's ring of
+//                                               tones in shared memory (or null: tones come as
+//                                               messages)
+//   {type: 'read'}                              entries wait in the ring (the context is not
+//                                               running, so no block would read them)
 //   {type: 'tone', follows, delayMs, steps, divisor}
 //       follows: end to end after the tone before (its run goes on, unless it has fallen
 //       behind delayMs by far); otherwise a new run starting delayMs from when the page sent it
 //   {type: 'cut', delayMs}                      silence from then on, the queue dropped
+// The ring's entries, read before each block and before each message, are the same tones and
+// cuts: (1 tone or 2 cut, follows, delayMs, steps, divisor).
 //   {type: 'tap', on}                           post every block that sounds (for tests)
 // Messages to the page:
 //   {type: 'quiet', tones}   nothing sounds any more, after `tones` tone messages
@@ -22,6 +28,8 @@ class Speaker extends AudioWorkletProcessor {
     this.quiet = true;
     this.tap = false;
     this.samples = null;
+    this.ringHead = null;
+    this.ring = null;
     // A run's start is placed this far behind the time asked for, so that the tones that
     // follow it end to end reach the audio thread before they are due, even when the page's
     // thread is held up for a while.
@@ -30,7 +38,12 @@ class Speaker extends AudioWorkletProcessor {
   }
 
   message(m) {
+    this.readRing();
     if (m.type === 'module') {
+      if (m.ring) {
+        this.ringHead = new Int32Array(m.ring, 0, 2);
+        this.ring = new Float64Array(m.ring, 8);
+      }
       const instance = new WebAssembly.Instance(new WebAssembly.Module(m.bytes), {
         wasi_snapshot_preview1: { proc_exit() {} },
       });
@@ -43,16 +56,37 @@ class Speaker extends AudioWorkletProcessor {
       this.tap = m.on;
       return;
     }
+    if (m.type === 'tone') this.take(true, m.follows, m.delayMs, m.steps, m.divisor);
+    else if (m.type === 'cut') this.take(false, false, m.delayMs, 0, 0);
+  }
+
+  // The ring's entries written since the last read, in order.
+  readRing() {
+    if (!this.ring || !this.speaker) return;
+    const written = Atomics.load(this.ringHead, 0);
+    let read = this.ringHead[1];
+    if (read === written) return;
+    const ring = this.ring;
+    const mask = ring.length / 5 - 1;
+    for (; read !== written; ++read) {
+      const at = (read & mask) * 5;
+      this.take(ring[at] === 1, ring[at + 1] !== 0, ring[at + 2], ring[at + 3], ring[at + 4]);
+    }
+    Atomics.store(this.ringHead, 1, read);
+  }
+
+  // A tone (or a cut) from the page.
+  take(tone, follows, delayMs, steps, divisor) {
     if (!this.speaker) return;
-    const at = Math.max(0, this.speaker.speakerPosition() + this.leadFrames + Math.round((m.delayMs * sampleRate) / 1000));
-    if (m.type === 'tone') {
+    const at = Math.max(0, this.speaker.speakerPosition() + this.leadFrames + Math.round((delayMs * sampleRate) / 1000));
+    if (tone) {
       ++this.tones;
       this.quiet = false;
       // A run that has fallen behind (the context was slow to resume) starts afresh at its time.
-      if (m.follows) this.speaker.speakerCatchUp(at);
-      const followed = this.speaker.speakerQueue(m.follows ? 1 : 0, at, m.steps, m.divisor);
-      if (m.follows && !followed) this.port.postMessage({ type: 'late' });
-    } else if (m.type === 'cut') {
+      if (follows) this.speaker.speakerCatchUp(at);
+      const followed = this.speaker.speakerQueue(follows ? 1 : 0, at, steps, divisor);
+      if (follows && !followed) this.port.postMessage({ type: 'late' });
+    } else {
       this.speaker.speakerCut(at);
     }
   }
@@ -64,6 +98,7 @@ class Speaker extends AudioWorkletProcessor {
       for (const c of channels) c.fill(0);
       return true;
     }
+    this.readRing();
     const frame = this.speaker.speakerPosition();
     const pointer = this.speaker.speakerRender(frames);
     // One view of the renderer's output for every block: no garbage in the audio thread.

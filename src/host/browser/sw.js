@@ -49,8 +49,21 @@ async function fromNetworkOrCopy(request, name) {
   return first === 'late' || first === 'failed' ? network : first;
 }
 
+// The page's document as this worker serves it is cross-origin isolated (every file it loads is
+// its own site's): the page can then hand its tones to the audio thread through shared memory
+// rather than a message each.
+function isolated(response) {
+  if (!response || response.type === 'opaque' || response.type === 'opaqueredirect') return response;
+  const headers = new Headers(response.headers);
+  headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+  headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
+}
+
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   const name = fileOf(event.request);
-  if (name) event.respondWith(fromNetworkOrCopy(event.request, name));
+  if (!name) return;
+  const response = fromNetworkOrCopy(event.request, name);
+  event.respondWith(name === 'index.html' ? response.then(isolated) : response);
 });
