@@ -237,7 +237,7 @@ struct Share {
   // window (the figures above move in steps of a clock tick, 0.1 % in 10 s).
   double processExact = 0, mainExact = 0;
   int threadsComeOrGone = 0;  // threads that began or ended within the window
-  std::string threads;  // per thread that lived through the window: "name % wakeups/s; ..."
+  std::string threads;        // per thread that lived through the window: "name % wakeups/s; ..."
 };
 
 Share cpuShare(pid_t pid, int ms) {
