@@ -277,7 +277,12 @@ void waitUntil(std::int64_t deadline) {
     const std::int64_t now = host::monotonicNanos();
     updateBlink(w.display, now);
     blit();
-    if (now >= deadline) return;
+    if (now >= deadline) {
+      // A game running behind its deadlines may not sleep for a while: look at the connection
+      // here too, so that its keys are not held back until the next sleep.
+      if (w.xConnection >= 0 && !w.mustPump) sleepOnDisplay(0);
+      return;
+    }
     const std::int64_t wake = std::min(deadline, nextChange(w.display, now));
     if (w.xConnection >= 0) {
       // Not while SDL may hold events that the connection no longer shows, or requests not
