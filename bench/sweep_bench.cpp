@@ -242,14 +242,14 @@ int main(int argc, char** argv) {
     sweepStart.push_back(host::monotonicNanos());
     for (int k = 0; k < tonesPerSweep; ++k) {
       const int rung = k < 9 ? k : 17 - k;
+      // Only a call that has to wait wakes for its tone: the moment it may go on is the
+      // player's own rule's.
       std::int64_t freeAt = -1;
       const ToneOutput& t = io.tones;
-      if (t.playing && t.count > 0) {
-        const QueuedTone& last = t.queue[static_cast<std::size_t>(t.count - 1)];
-        freeAt = t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1);
-      }
+      advanceTones(io.tones, host::monotonicNanos());
+      const bool waits = toneCallMustWait(t, host::monotonicNanos(), &freeAt);
       playTone(io, static_cast<std::int16_t>(50 * rung + 50), 2.0f);
-      if (freeAt >= 0 && k > 0)
+      if (waits && k > 0)
         lateness.push_back(static_cast<double>(host::monotonicNanos() - freeAt) / 1e6);
       const QueuedTone& queued = t.queue[static_cast<std::size_t>(t.count - 1)];
       const HeardTone h = hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep),
