@@ -35,6 +35,11 @@ struct AudioTap {
   std::vector<float> samples;  // under mutex
   std::vector<std::pair<std::int64_t, std::int64_t>>
       arrivals;  // (first sample index, time), under mutex
+  std::atomic<bool> readerRealtime{false};  // the reader got its real-time priority
+  // The most bytes one read took after the first (which takes what the sink wrote before the
+  // tap opened); near the FIFO's size, the reader was late and the sink may have lost writes.
+  std::atomic<std::size_t> largestRead{0};
+  static constexpr std::size_t readSize = 65536;
 
   // Sets SDL up to write to the tap (or starts the recording); false when that cannot be.
   bool open() {
@@ -67,13 +72,17 @@ struct AudioTap {
     // load would let the FIFO fill, and the sink's lost writes would pass for the game's breaks.
     sched_param p{};
     p.sched_priority = 20;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // refused: stays as it is
-    std::vector<char> buffer(65536);
+    readerRealtime.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0);
+    std::vector<char> buffer(readSize);
     std::size_t carry = 0;  // bytes of a sample split between reads
+    bool first = true;
     while (!stop.load()) {
       const ssize_t n = read(fd, buffer.data() + carry, buffer.size() - carry);
       if (n <= 0) break;
       const std::int64_t now = host::monotonicNanos();
+      if (!first && static_cast<std::size_t>(n) > largestRead.load(std::memory_order_relaxed))
+        largestRead.store(static_cast<std::size_t>(n), std::memory_order_relaxed);
+      first = false;
       const std::size_t bytes = carry + static_cast<std::size_t>(n);
       const std::size_t whole = bytes / sizeof(float);
       std::lock_guard<std::mutex> lock(mutex);
@@ -128,6 +137,11 @@ struct AudioTap {
   std::vector<float> copy() {
     std::lock_guard<std::mutex> lock(mutex);
     return samples;
+  }
+
+  std::vector<std::pair<std::int64_t, std::int64_t>> copyArrivals() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return arrivals;
   }
 };
 

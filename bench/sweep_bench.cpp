@@ -5,9 +5,14 @@
 // away the right to raise priorities first). What reaches the device is recorded
 // (audio_tap.h: SDL's disk driver into a FIFO, or with SDL_AUDIODRIVER=pulseaudio the sound
 // server's sink) and each sweep is looked at: one stretch of sound of exactly its length, at
-// full level throughout. A break is a sweep heard as more than one stretch, a dip in level
-// inside it, or a length that is not its own. Also reported: how late the game's thread woke
-// for its tones, and how many of those wakes were later than the join window.
+// full level throughout. Each stretch is given to the sweep begun last before it reached the
+// tap. A break is a stretch more than one in a sweep, a dip in level inside it, or a sweep not
+// heard; a sweep heard whole but at a length not its own is counted apart. Also reported: how
+// late the game's thread woke for its tones, and how many of those wakes were later than the
+// join window; and, for the game's breaks and the reference's alike, how many came where the
+// sink's writes reached the tap late (the server's sink thread, or the machine, not the
+// client's stream), with the tap's reader's priority and its largest read, which show whether
+// the reader itself kept up.
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -61,17 +66,67 @@ void stopLoad(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-// Millisecond windows inside a stretch (away from its fades) whose peak is below full level.
-int dips(const std::vector<float>& y, const Sounding& s) {
-  int n = 0;
+// Where a stretch's level dips: the first sample of each run of millisecond windows inside it
+// (away from its fades) whose peak is below full level.
+std::vector<std::int64_t> dipsAt(const std::vector<float>& y, const Sounding& s) {
+  std::vector<std::int64_t> at;
   bool inDip = false;
   for (std::int64_t i = s.first + 100; i + 48 < s.end - 100; i += 24) {
     float peak = 0;
     for (std::int64_t k = i; k < i + 48; ++k)
       peak = std::max(peak, std::abs(y[static_cast<std::size_t>(k)]));
     const bool low = peak < 0.2f;
-    if (low && !inDip) ++n;
+    if (low && !inDip) at.push_back(i);
     inDip = low;
+  }
+  return at;
+}
+
+using Arrivals = std::vector<std::pair<std::int64_t, std::int64_t>>;  // (first sample, time)
+
+// When the chunk holding sample i reached the tap.
+std::int64_t arrivalOf(const Arrivals& a, std::int64_t i) {
+  auto it = std::upper_bound(a.begin(), a.end(), i,
+                             [](std::int64_t v, const auto& c) { return v < c.first; });
+  return it == a.begin() ? a.front().second : std::prev(it)->second;
+}
+
+// How late each chunk reached the tap behind the sink's own pace: the sink writes on the
+// system clock, so on time a chunk's arrival less its position's time stays put; a chunk
+// later than the least of that over the two seconds before it was written (or read) late.
+// After a pause of a tenth of a second in the chunks (a sink suspended while nothing played,
+// as PipeWire's is) the pace starts afresh.
+std::vector<std::int64_t> lateChunks(const Arrivals& a) {
+  std::vector<std::int64_t> offset(a.size()), late(a.size());
+  for (std::size_t k = 0; k < a.size(); ++k)
+    offset[k] = a[k].second - a[k].first * 1'000'000'000 / rate;
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (k > 0 && a[k].second - a[k - 1].second > 100'000'000) from = k;
+    while (a[k].second - a[from].second > 2'000'000'000) ++from;
+    const std::int64_t least = *std::min_element(offset.begin() + static_cast<long>(from),
+                                                 offset.begin() + static_cast<long>(k) + 1);
+    late[k] = offset[k] - least;
+  }
+  return late;
+}
+
+// Of the breaks at these samples, how many had a chunk reaching the tap 3 ms or more behind
+// the sink's pace within 50 ms of them (the sink's thread or the tap's reader late, not the
+// client's stream).
+int breaksWithSinkLate(const Arrivals& a, const std::vector<std::int64_t>& late,
+                       const std::vector<std::int64_t>& at) {
+  int n = 0;
+  for (std::int64_t i : at) {
+    const auto from = std::lower_bound(a.begin(), a.end(), i - rate / 20,
+                                       [](const auto& c, std::int64_t v) { return c.first < v; });
+    for (std::size_t k = static_cast<std::size_t>(from - a.begin()); k < a.size(); ++k) {
+      if (a[k].first > i + rate / 20) break;
+      if (late[k] >= 3'000'000) {
+        ++n;
+        break;
+      }
+    }
   }
   return n;
 }
@@ -86,10 +141,17 @@ void SDLCALL plainSquare(void* userdata, Uint8* stream, int length) {
     out[i] = (n++ / 24) % 2 ? 0.25f : -0.25f;
 }
 
-// The dips in seconds of the plain client's sound; -1 when it could not play.
-int plainClientDips(bench::AudioTap& tap, int seconds) {
+// The plain client's breaks and dips in seconds of its sound, and where each is (the first
+// sample of a dip, the end of a stretch before a gap); breaks -1 when it could not play.
+struct ReferenceBreaks {
+  int breaks = -1;
+  std::vector<std::int64_t> at;
+};
+
+ReferenceBreaks plainClientBreaks(bench::AudioTap& tap, int seconds) {
   bench::PlainServerQueue plainQueue;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
+  ReferenceBreaks result;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return result;
   std::int64_t n = 0;
   SDL_AudioSpec want{};
   want.freq = rate;
@@ -101,7 +163,7 @@ int plainClientDips(bench::AudioTap& tap, int seconds) {
   const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (id == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return -1;
+    return result;
   }
   const std::int64_t from = tap.size();
   SDL_PauseAudioDevice(id, 0);
@@ -111,9 +173,13 @@ int plainClientDips(bench::AudioTap& tap, int seconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::vector<float> all = tap.copy();
   const std::vector<float> y(all.begin() + from, all.end());
-  int total = 0;
-  for (const Sounding& s : soundings(y)) total += dips(y, s);
-  return total + std::max(0, static_cast<int>(soundings(y).size()) - 1);
+  const std::vector<Sounding> found = soundings(y);
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    for (std::int64_t i : dipsAt(y, found[k])) result.at.push_back(from + i);
+    if (k + 1 < found.size()) result.at.push_back(from + found[k].end);
+  }
+  result.breaks = static_cast<int>(result.at.size());
+  return result;
 }
 
 // --as-user: this thread, and every thread it starts from now on (the reference client's, the
@@ -152,7 +218,7 @@ int main(int argc, char** argv) {
   const pid_t loadPid = load ? startLoad() : -1;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   constexpr int referenceSeconds = 20;
-  const int referenceDips = plainClientDips(tap, referenceSeconds);
+  const ReferenceBreaks reference = plainClientBreaks(tap, referenceSeconds);
   speaker::start();
   for (int i = 0; i < 500 && !speaker::deviceOpen(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -170,18 +236,20 @@ int main(int argc, char** argv) {
   int holds = 0;
   std::int64_t heldSteps = 0;
   std::vector<std::int64_t> heardSteps;  // each sweep's, with the steps its tones were held on
+  std::vector<std::int64_t> sweepStart;  // when each sweep's first tone was asked for
   for (int s = 0; s < sweeps; ++s) {
     std::int64_t sweepSteps = 0;
+    sweepStart.push_back(host::monotonicNanos());
     for (int k = 0; k < tonesPerSweep; ++k) {
       const int rung = k < 9 ? k : 17 - k;
+      // Only a call that has to wait wakes for its tone: the moment it may go on is the
+      // player's own rule's.
       std::int64_t freeAt = -1;
       const ToneOutput& t = io.tones;
-      if (t.playing && t.count > 0) {
-        const QueuedTone& last = t.queue[static_cast<std::size_t>(t.count - 1)];
-        freeAt = t.runStart + stepOffsetNanos(last.beginStep + last.steps - 1);
-      }
+      advanceTones(io.tones, host::monotonicNanos());
+      const bool waits = toneCallMustWait(t, host::monotonicNanos(), &freeAt);
       playTone(io, static_cast<std::int16_t>(50 * rung + 50), 2.0f);
-      if (freeAt >= 0 && k > 0)
+      if (waits && k > 0)
         lateness.push_back(static_cast<double>(host::monotonicNanos() - freeAt) / 1e6);
       const QueuedTone& queued = t.queue[static_cast<std::size_t>(t.count - 1)];
       const HeardTone h = hearTone(heard, t.runStart + stepOffsetNanos(queued.beginStep),
@@ -206,17 +274,46 @@ int main(int argc, char** argv) {
   tap.close();
 
   const std::vector<float> y = tap.copy();
+  const Arrivals arrivals = tap.copyArrivals();
+  const std::vector<std::int64_t> late = lateChunks(arrivals);
   const std::vector<Sounding> found = soundings(y);
-  int breaks = 0, wrongLength = 0, dipCount = 0;
+  // Each stretch belongs to the sweep begun last before it reached the tap; a sweep heard as one
+  // stretch is checked against its own length, held-on steps included.
+  std::vector<std::vector<std::size_t>> ofSweep(static_cast<std::size_t>(sweeps));
   for (std::size_t i = 0; i < found.size(); ++i) {
-    const Sounding& s = found[i];
-    dipCount += dips(y, s);
-    // Each sweep's own length, held-on steps included, once the stretches are one per sweep.
-    const double expected =
-        stepSamples(found.size() == heardSteps.size() ? heardSteps[i] : tonesPerSweep * 66, rate);
-    if (std::abs(static_cast<double>(s.end - s.first) - expected) > 2.0) ++wrongLength;
+    const std::int64_t arrived = arrivalOf(arrivals, found[i].first);
+    const auto next = std::upper_bound(sweepStart.begin(), sweepStart.end(), arrived);
+    if (next == sweepStart.begin()) continue;  // before the sweeps: the reference's
+    ofSweep[static_cast<std::size_t>(next - sweepStart.begin() - 1)].push_back(i);
   }
-  breaks = std::max(0, static_cast<int>(found.size()) - sweeps) + dipCount;
+  int extraStretches = 0, wrongLength = 0, dipCount = 0, unheard = 0, sweepStretches = 0;
+  double mostOff = 0;  // samples, of the sweeps heard whole
+  std::vector<std::int64_t> breakAt;  // where each break is heard: a dip's start, a gap's
+  for (std::size_t s = 0; s < ofSweep.size(); ++s) {
+    const std::vector<std::size_t>& parts = ofSweep[s];
+    sweepStretches += static_cast<int>(parts.size());
+    if (parts.empty()) ++unheard;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const Sounding& st = found[parts[k]];
+      const std::vector<std::int64_t> dips = dipsAt(y, st);
+      dipCount += static_cast<int>(dips.size());
+      breakAt.insert(breakAt.end(), dips.begin(), dips.end());
+      if (k + 1 < parts.size()) {
+        ++extraStretches;
+        breakAt.push_back(st.end);
+      }
+    }
+    if (parts.size() == 1) {
+      const Sounding& st = found[parts[0]];
+      const double expected = stepSamples(static_cast<double>(heardSteps[s]), rate);
+      const double off = std::abs(static_cast<double>(st.end - st.first) - expected);
+      mostOff = std::max(mostOff, off);
+      if (off > 2.0) ++wrongLength;
+    }
+  }
+  const int breaks = extraStretches + dipCount + unheard;
+  const int sinkLateBreaks = breaksWithSinkLate(arrivals, late, breakAt);
+  const int referenceSinkLate = breaksWithSinkLate(arrivals, late, reference.at);
   std::sort(lateness.begin(), lateness.end());
   const auto at = [&](double p) {
     return lateness.empty()
@@ -233,8 +330,9 @@ int main(int argc, char** argv) {
               getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "?",
               loadPid > 0 ? ", every core busy (stress-ng)" : ", no added load");
   std::printf(
-      "  stretches of sound: %zu (expected %d); stretches not of a sweep's length: %d; dips: %d\n",
-      found.size(), sweeps, wrongLength, dipCount);
+      "  stretches of sound in the sweeps: %d (expected %d); sweeps heard as one stretch not of "
+      "their own length: %d (the most off by %.0f samples); sweeps unheard: %d; dips: %d\n",
+      sweepStretches, sweeps, wrongLength, mostOff, unheard, dipCount);
   std::printf(
       "  breaks: %d, of which %d where one wake came later than the join window; %d tones held on"
       " (%lld steps in all) so that the heard run kept up with the game's\n",
@@ -254,8 +352,16 @@ int main(int argc, char** argv) {
   std::printf(
       "  reference, same run and load: a plain SDL client playing one tone for %d s: %d breaks and "
       "dips\n",
-      referenceSeconds, referenceDips);
-  if (referenceDips < 0) {
+      referenceSeconds, reference.breaks);
+  std::printf(
+      "  where the breaks arose: the sink's writes (or the tap's reads) 3 ms or more behind the "
+      "sink's pace within 50 ms of it at %d of the game's %d and %d of the reference's %d; the "
+      "tap's reader %s, its largest read %zu of %zu bytes (a full read would mean the FIFO had "
+      "filled)\n",
+      sinkLateBreaks, static_cast<int>(breakAt.size()), referenceSinkLate, std::max(0, reference.breaks),
+      tap.readerRealtime.load() ? "real-time (SCHED_FIFO 20)" : "at normal priority (refused)",
+      tap.largestRead.load(), bench::AudioTap::readSize);
+  if (reference.breaks < 0) {
     std::printf("sweep_bench: the reference client could not play\n");
     return 1;
   }

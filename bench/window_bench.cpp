@@ -7,9 +7,10 @@
 //
 // Beside the game, in the same run: an SDL program with a window waiting for events, and one
 // feeding silence to an audio device at the game's buffer size (the costs the game cannot go
-// below while it waits with a window and a sounding speaker). The level screen's figure and
-// the audio reference's are also given per thread, from the scheduler's run times. Every run
-// of a measurement counts; one that cannot be taken fails the benchmark, saying why.
+// below while it waits with a window and a sounding speaker). The game and the references are
+// measured alike: from the scheduler's run times in nanoseconds (/proc/PID/task/*/schedstat),
+// with the kernel's clock-tick figure beside (in steps of 0.1 % over 10 s), and per thread.
+// Every run of a measurement counts; one that cannot be taken fails the benchmark, saying why.
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -232,7 +233,11 @@ std::map<long, std::pair<std::string, long long>> threadTimes(pid_t pid) {
 
 struct Share {
   double process = 0, mainThread = 0, wakeups = 0;  // % of a core, % of a core, per second
-  std::string threads;  // per thread that lived through the window: "name % wakeups/s; ..."
+  // The same two shares from the scheduler's nanoseconds: the threads that lived through the
+  // window (the figures above move in steps of a clock tick, 0.1 % in 10 s).
+  double processExact = 0, mainExact = 0;
+  int threadsComeOrGone = 0;  // threads that began or ended within the window
+  std::string threads;        // per thread that lived through the window: "name % wakeups/s; ..."
 };
 
 Share cpuShare(pid_t pid, int ms) {
@@ -250,10 +255,17 @@ Share cpuShare(pid_t pid, int ms) {
   const double wall = static_cast<double>(t1 - t0);
   const std::map<long, long long> s1 = switches(pid);
   std::string threads;
+  long long exact = 0, mainExact = 0;
+  int comeOrGone = 0;
+  for (const auto& [tid, before] : times0)
+    if (times1.find(tid) == times1.end()) ++comeOrGone;
   for (const auto& [tid, after] : times1) {
     const auto before = times0.find(tid);
     const auto w0 = s0.find(tid), w1 = s1.find(tid);
+    if (before == times0.end()) ++comeOrGone;
     if (before == times0.end() || w0 == s0.end() || w1 == s1.end()) continue;
+    exact += after.second - before->second.second;
+    if (tid == pid) mainExact = after.second - before->second.second;
     char line[160];
     std::snprintf(line, sizeof line, "%s%s %.2f %% %.0f/s", threads.empty() ? "" : "; ",
                   tid == pid ? "main" : after.first.c_str(),
@@ -261,8 +273,13 @@ Share cpuShare(pid_t pid, int ms) {
                   static_cast<double>(w1->second - w0->second) * 1e9 / wall);
     threads += line;
   }
-  return {100.0 * static_cast<double>(c1 - c0) / wall, 100.0 * static_cast<double>(m1 - m0) / wall,
-          static_cast<double>(woke) * 1e9 / wall, threads};
+  return {100.0 * static_cast<double>(c1 - c0) / wall,
+          100.0 * static_cast<double>(m1 - m0) / wall,
+          static_cast<double>(woke) * 1e9 / wall,
+          100.0 * static_cast<double>(exact) / wall,
+          100.0 * static_cast<double>(mainExact) / wall,
+          comeOrGone,
+          threads};
 }
 
 // The audio reference, a child of the benchmark: SDL's audio device fed silence (480 frames,
@@ -287,6 +304,13 @@ void SDLCALL silence(void*, Uint8* stream, int length) {
   for (;;) pause();
 }
 
+// Said after a figure whose exact share leaves out threads that began or ended in its window.
+std::string comeOrGoneNote(const Share& s) {
+  if (s.threadsComeOrGone == 0) return {};
+  return " (" + std::to_string(s.threadsComeOrGone) +
+         " thread(s) began or ended meanwhile, left out of the scheduler's figure)";
+}
+
 Share referenceShare(void (*body)(), int ms) {
   std::fflush(stdout);
   const pid_t pid = fork();
@@ -296,7 +320,7 @@ Share referenceShare(void (*body)(), int ms) {
   int status = 0;
   const bool died = waitpid(pid, &status, WNOHANG) == pid;
   endGame(pid);
-  return died ? Share{-1, -1, -1, {}} : s;
+  return died ? Share{-1, -1, -1, -1, -1, 0, {}} : s;
 }
 
 void key(Display* d, KeySym sym) {
@@ -448,21 +472,25 @@ int main(int argc, char** argv) {
   sleepMs(500);
   const Share keyLoopCpu = cpuShare(pid, 10000);
   std::printf(
-      "  waiting on the level selection screen: game's thread %.2f %%, whole process %.2f %% of a "
-      "core, %.0f wakeups/s (X server %.2f %%)\n",
-      levelCpu.mainThread, levelCpu.process, levelCpu.wakeups, levelX.process);
+      "  waiting on the level selection screen: whole process %.3f %% of a core (the scheduler's "
+      "time; %.2f %% in clock ticks), game's thread %.3f %% (%.2f %%), %.0f wakeups/s (X server "
+      "%.3f %%)%s\n",
+      levelCpu.processExact, levelCpu.process, levelCpu.mainExact, levelCpu.mainThread,
+      levelCpu.wakeups, levelX.processExact, comeOrGoneNote(levelCpu).c_str());
   std::printf("    per thread: %s\n", levelCpu.threads.c_str());
   std::printf(
-      "  the same in a 720x540 window (first size %dx%d): game's thread %.2f %%, whole process "
-      "%.2f %%\n",
-      first.width, first.height, levelSmall.mainThread, levelSmall.process);
+      "  the same in a 720x540 window (first size %dx%d): whole process %.3f %% (%.2f %%), game's "
+      "thread %.3f %% (%.2f %%)%s\n",
+      first.width, first.height, levelSmall.processExact, levelSmall.process, levelSmall.mainExact,
+      levelSmall.mainThread, comeOrGoneNote(levelSmall).c_str());
   std::printf(
-      "  in a game's key loop: game's thread %.2f %%, whole process %.2f %% of a core, %.0f "
-      "wakeups/s\n",
-      keyLoopCpu.mainThread, keyLoopCpu.process, keyLoopCpu.wakeups);
+      "  in a game's key loop: whole process %.3f %% of a core (%.2f %%), game's thread %.3f %% "
+      "(%.2f %%), %.0f wakeups/s%s\n",
+      keyLoopCpu.processExact, keyLoopCpu.process, keyLoopCpu.mainExact, keyLoopCpu.mainThread,
+      keyLoopCpu.wakeups, comeOrGoneNote(keyLoopCpu).c_str());
 
   // The reference, in the same run: the minimal SDL program waiting for events.
-  Share referenceWait{-1, -1, -1, {}};
+  Share referenceWait{-1, -1, -1, -1, -1, 0, {}};
   {
     const pid_t ref = fork();
     if (ref == 0) {
@@ -484,9 +512,18 @@ int main(int argc, char** argv) {
     endGame(ref);
   }
   std::printf(
-      "  references, same run: a minimal SDL program waiting for events %.2f %% of a core, %.0f "
-      "wakeups/s; SDL audio fed silence at the game's buffer size %.2f %%, %.0f wakeups/s\n",
-      referenceWait.process, referenceWait.wakeups, refSilence.process, refSilence.wakeups);
+      "  references, same run, measured alike: a minimal SDL program waiting for events %.3f %% of "
+      "a core (%.2f %% in clock ticks), %.0f wakeups/s%s; SDL audio fed silence at the game's "
+      "buffer size %.3f %% (%.2f %%), %.0f wakeups/s%s\n",
+      referenceWait.processExact, referenceWait.process, referenceWait.wakeups,
+      comeOrGoneNote(referenceWait).c_str(), refSilence.processExact, refSilence.process,
+      refSilence.wakeups, comeOrGoneNote(refSilence).c_str());
+  std::printf(
+      "  the level screen beside the two references together: %.3f %% against %.3f %% (%+.3f "
+      "points), %.0f wakeups/s against %.0f\n",
+      levelCpu.processExact, referenceWait.processExact + refSilence.processExact,
+      levelCpu.processExact - referenceWait.processExact - refSilence.processExact,
+      levelCpu.wakeups, referenceWait.wakeups + refSilence.wakeups);
   std::printf("    SDL audio fed silence per thread: %s\n", refSilence.threads.c_str());
   if (referenceWait.process < 0 || refSilence.process < 0) {
     std::printf("  a reference program did not start\n");

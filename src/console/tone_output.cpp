@@ -46,8 +46,8 @@ bool mustWaitAtStep(const ToneOutput& t, std::int64_t step) {
   return notBegun(t, step) >= 2;
 }
 
-// True while playTone has to wait: the sounding tone has 2 or more steps left, or 2 or more
-// queued tones have not begun; also gives the moment at which that ends.
+}  // namespace
+
 bool toneCallMustWait(const ToneOutput& t, std::int64_t now, std::int64_t* freeAt) {
   const std::int64_t step = stepAt(t, now);
   if (!mustWaitAtStep(t, step)) return false;
@@ -62,8 +62,6 @@ bool toneCallMustWait(const ToneOutput& t, std::int64_t now, std::int64_t* freeA
   if (freeAt) *freeAt = stepTime(t, best);
   return true;
 }
-
-}  // namespace
 
 std::uint16_t toneSteps(float duration) {
   if (!(duration >= 0.0f)) illegalFunctionCall();  // negative, or not a number

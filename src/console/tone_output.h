@@ -32,6 +32,10 @@ std::uint16_t toneDivisor(std::int16_t frequency);
 // Brings the player's state up to `now`: drops ended tones, goes idle when none is left.
 void advanceTones(ToneOutput& tones, std::int64_t now);
 
+// True while a tone call has to wait for the one before: the sounding tone has 2 or more steps
+// left, or 2 or more queued tones have not begun; also gives the moment at which that ends.
+bool toneCallMustWait(const ToneOutput& tones, std::int64_t now, std::int64_t* freeAt);
+
 void playTone(Console& io, std::int16_t frequency, float duration);
 
 // Cuts off the sounding tone and drops the queue: every end of the program does this.

@@ -202,24 +202,26 @@ void handle(const SDL_Event& e) {
   }
 }
 
-// Whether the display can have sent anything since SDL last took its events: bytes waiting on
-// the X connection (or the connection hung up), or a call into SDL since that talked to the
-// server (one that waits for a reply reads the events that came before it into Xlib's queue,
-// where the connection no longer shows them).
+// Whether the display can have sent anything that SDL has not taken: a call into SDL since its
+// last pump that talked to the server (one that waits for a reply reads the events that came
+// before it into Xlib's queue, where the connection no longer shows them), the connection seen
+// readable (or hung up) by the last sleep, or a second gone by. The connection itself is looked
+// at only where the program sleeps (sleepOnDisplay): what comes while the game works between two
+// waits is taken as its next wait begins, as if it had come those microseconds later, and the
+// game's several looks for keys at each wake cost nothing.
 bool displayMayHaveSent(std::int64_t now) {
-  if (w.xConnection < 0 || w.mustPump || now - w.lastPump >= pumpAtLeastEveryNanos) return true;
-  pollfd p{w.xConnection, POLLIN, 0};
-  return poll(&p, 1, 0) != 0;  // readable, hung up, failed, or poll itself failed
+  return w.xConnection < 0 || w.mustPump || now - w.lastPump >= pumpAtLeastEveryNanos;
 }
 
+// SDL's events taken and handled, when there can be any. SDL's queue also holds what other
+// threads post to it: the signal watcher's quit (whose request endBySignal takes first) and the
+// audio devices' comings and goings (not the game's): taken at the next pump.
 void pollEvents() {
   const std::int64_t now = host::monotonicNanos();
-  if (displayMayHaveSent(now)) {
-    w.mustPump = false;
-    w.lastPump = now;
-    SDL_PumpEvents();
-  }
-  // SDL's own queue: also what other threads post to it (the signal watcher's quit).
+  if (!displayMayHaveSent(now)) return;
+  w.mustPump = false;
+  w.lastPump = now;
+  SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
@@ -246,12 +248,15 @@ void shutDown() {
 }
 
 // Sleeps until the X server sends something, a request to terminate comes, or `nanos` have
-// passed (noDeadline: no limit).
+// passed (noDeadline: no limit). The connection seen readable (or failing) makes the next look
+// for events pump them.
 void sleepOnDisplay(std::int64_t nanos) {
   pollfd p[2] = {{w.xConnection, POLLIN, 0}, {windowhost::requestDescriptor(), POLLIN, 0}};
   timespec limit{static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};
-  if (ppoll(p, p[1].fd >= 0 ? 2 : 1, nanos == host::noDeadline ? nullptr : &limit, nullptr) > 0 &&
-      (p[1].revents & POLLIN)) {
+  const int ready =
+      ppoll(p, p[1].fd >= 0 ? 2 : 1, nanos == host::noDeadline ? nullptr : &limit, nullptr);
+  if (ready < 0 || p[0].revents != 0) w.mustPump = true;
+  if (ready > 0 && (p[1].revents & POLLIN)) {
     char drained[16];
     while (read(p[1].fd, drained, sizeof drained) > 0) {
     }
@@ -272,7 +277,12 @@ void waitUntil(std::int64_t deadline) {
     const std::int64_t now = host::monotonicNanos();
     updateBlink(w.display, now);
     blit();
-    if (now >= deadline) return;
+    if (now >= deadline) {
+      // A game running behind its deadlines may not sleep for a while: look at the connection
+      // here too, so that its keys are not held back until the next sleep.
+      if (w.xConnection >= 0 && !w.mustPump) sleepOnDisplay(0);
+      return;
+    }
     const std::int64_t wake = std::min(deadline, nextChange(w.display, now));
     if (w.xConnection >= 0) {
       // Not while SDL may hold events that the connection no longer shows, or requests not
