@@ -1,6 +1,7 @@
 // The game's web page in a headless Chromium, from the title to the end: the screen read
 // back from the canvas with the font, keys sent as the browser's own key events, and the
-// sweep's tones taken from the speaker worklet's output.
+// sweep's tones taken from the speaker worklet's output. With ZT_VISIT=second the page is
+// visited once first, so that the game plays as on every later visit.
 //   node page_test.mjs PAGE_DIR SCREEN_TEXT PLAYER_PY
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -188,6 +189,16 @@ try {
   page.on('console', (m) => { if (m.type() === 'error') console.log(`console: ${m.text()}`); });
   await page.goto(url);
   await page.waitForFunction(() => window.zeltranSpeaker, { timeout: hangGuardMs });
+  if (process.env.ZT_VISIT === 'second') {
+    // A later visit: the page's service worker serves it cross-origin isolated, and the tones
+    // go to the worklet through the shared ring instead of a message each.
+    await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: hangGuardMs });
+    await page.reload();
+    await page.waitForFunction(() => window.zeltranSpeaker && window.zeltranSpeaker.ready, { timeout: hangGuardMs });
+    const [isolated, ring] = await page.evaluate(() => [self.crossOriginIsolated, !!window.zeltranSpeaker.ring]);
+    if (!isolated || !ring) fail(`a second visit: cross-origin isolated ${isolated}, tones' ring ${ring}`);
+    pass('a second visit: served cross-origin isolated, tones through the shared ring');
+  }
   await page.evaluate(() => {
     window.zeltranBlocks = null;
     window.zeltranSpeaker.setTap((frame, samples) => {
