@@ -340,9 +340,8 @@ int main(int argc, char** argv) {
   std::printf(
       "  game thread's wake after the moment a tone call could go on, ms: median %.2f  p99 %.2f  "
       "max %.2f;"
-      " %ld of %zu later than the join window (%.0f ms), %ld later than one step (each of these a "
-      "new run"
-      " of the player)\n",
+      " %ld of %zu later than the join window (%.0f ms), %ld later than one step (a break only"
+      " where no tone was queued behind the sounding one)\n",
       at(0.5), at(0.99), at(1.0), overWindow, lateness.size(), toneJoinWindowNanos / 1e6, overStep);
   std::printf(
       "  the device's stream: %llu callbacks more than a buffer and 10 ms after the one before"
