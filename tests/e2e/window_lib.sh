@@ -71,6 +71,12 @@ zw_start_x() {
   exec 7>&-
   wait_until zw_fail_xvfb "Xvfb's display number" test -s "$ZW_TMP/display"
   export DISPLAY=:$(head -n 1 "$ZW_TMP/display")
+  # The number can come before the server takes clients on a busy machine: until it answers.
+  wait_until zw_fail_xvfb "Xvfb to answer at $DISPLAY" zw_x_answers
+}
+zw_x_answers() {
+  kill -0 "$ZW_XVFB_PID" 2>/dev/null || zw_fail_xvfb "Xvfb ended"
+  xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # Starts the game with the given arguments, detached from any terminal, under the pinned time
