@@ -43,7 +43,7 @@ expect_refusal "no X server" "no X server answers at DISPLAY=:$n: .*--terminal" 
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 touch "$ZW_TMP/xauth"
 exec 7>"$ZW_TMP/display"
-Xvfb -displayfd 7 -auth "$ZW_TMP/xauth" -screen 0 640x480x24 -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
+Xvfb -displayfd 7 -noreset -auth "$ZW_TMP/xauth" -screen 0 640x480x24 -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
 ZW_XVFB_PID=$!
 exec 7>&-
 end=$((SECONDS + ZT_TIMEOUT))

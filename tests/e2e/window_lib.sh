@@ -63,20 +63,16 @@ zw_fail() {
 zw_pass() { echo "ok: $*"; }
 zw_fail_xvfb() { zw_fail "$*: $(cat "$ZW_TMP/xvfb.log")"; }
 
-# An X server of its own on a free display number, 1280 x 1024, no window manager.
+# An X server of its own on a free display number, 1280 x 1024, no window manager. Not reset
+# when its last client leaves: a client that connects during a reset is refused ("Cannot open
+# display"), and the tests' clients come and go one after another.
 zw_start_x() {
   exec 7>"$ZW_TMP/display"
-  Xvfb -displayfd 7 -screen 0 "${ZW_SCREEN:-1280x1024x24}" -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 7 -noreset -screen 0 "${ZW_SCREEN:-1280x1024x24}" -nolisten tcp >"$ZW_TMP/xvfb.log" 2>&1 &
   ZW_XVFB_PID=$!
   exec 7>&-
   wait_until zw_fail_xvfb "Xvfb's display number" test -s "$ZW_TMP/display"
   export DISPLAY=:$(head -n 1 "$ZW_TMP/display")
-  # The number can come before the server takes clients on a busy machine: until it answers.
-  wait_until zw_fail_xvfb "Xvfb to answer at $DISPLAY" zw_x_answers
-}
-zw_x_answers() {
-  kill -0 "$ZW_XVFB_PID" 2>/dev/null || zw_fail_xvfb "Xvfb ended"
-  xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # Starts the game with the given arguments, detached from any terminal, under the pinned time

@@ -12,7 +12,7 @@ zt_start_x_terminals() {
     command -v "$tool" > /dev/null || zt_fail "$tool not found (apt-get install xvfb x11-apps imagemagick $packages)"
   done
   # A display of its own: Xvfb picks a free number and writes it to the pipe.
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$ZT_TMP/display" 2> /dev/null &
+  Xvfb -displayfd 3 -noreset -screen 0 "$screen" -nolisten tcp 3> "$ZT_TMP/display" 2> /dev/null &
   XVFB_PID=$!
   trap 'status=$?; kill $TERM_PID $XVFB_PID 2> /dev/null; (exit $status); zt_cleanup' EXIT
   zt_wait_file "$ZT_TMP/display" "Xvfb to start"
