@@ -117,14 +117,19 @@ try {
     reference.push(await measure(browser, 'reference: running audio, one blinking cell'));
     await p.close();
   };
-  const measureGame = async (round) => {
+  // The game's page on its level screen, beeping; its silent wait measured first if asked.
+  const beepingGame = async (measureSilent) => {
     const p = await browser.newPage();
     await p.setViewport(viewport);
     await p.goto(url);
     await sleep(12000);  // the title has run its course
-    if (round === 0) results.levelSilent = await measure(browser, 'level selection screen, before any key (no sound)');
+    if (measureSilent) results.levelSilent = await measure(browser, 'level selection screen, before any key (no sound)');
     await p.focus('#screen');
     await p.keyboard.press('Shift');  // a key: sound starts, the level screen beeps
+    return p;
+  };
+  const measureGame = async (round) => {
+    const p = await beepingGame(round === 0);
     beeping.push(await measure(browser, 'level selection screen, beeping'));
     return p;
   };
@@ -140,14 +145,7 @@ try {
       page = await measureGame(round);
     }
   }
-  if (!page) {
-    page = await browser.newPage();
-    await page.setViewport(viewport);
-    await page.goto(url);
-    await sleep(12000);
-    await page.focus('#screen');
-    await page.keyboard.press('Shift');
-  }
+  if (!page) page = await beepingGame(false);
   results.reference = median(reference);
   results.level = median(beeping);
   await page.keyboard.press('F5');

@@ -82,6 +82,19 @@ std::vector<std::int64_t> dipsAt(const std::vector<float>& y, const Sounding& s)
   return at;
 }
 
+// Where stretches heard as one run break: each dip's start, and the end of each stretch that
+// another follows.
+std::vector<std::int64_t> breaksIn(const std::vector<float>& y,
+                                   const std::vector<Sounding>& stretches) {
+  std::vector<std::int64_t> at;
+  for (std::size_t k = 0; k < stretches.size(); ++k) {
+    const std::vector<std::int64_t> dips = dipsAt(y, stretches[k]);
+    at.insert(at.end(), dips.begin(), dips.end());
+    if (k + 1 < stretches.size()) at.push_back(stretches[k].end);
+  }
+  return at;
+}
+
 using Arrivals = std::vector<std::pair<std::int64_t, std::int64_t>>;  // (first sample, time)
 
 // When the chunk holding sample i reached the tap.
@@ -173,11 +186,7 @@ ReferenceBreaks plainClientBreaks(bench::AudioTap& tap, int seconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::vector<float> all = tap.copy();
   const std::vector<float> y(all.begin() + from, all.end());
-  const std::vector<Sounding> found = soundings(y);
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    for (std::int64_t i : dipsAt(y, found[k])) result.at.push_back(from + i);
-    if (k + 1 < found.size()) result.at.push_back(from + found[k].end);
-  }
+  for (std::int64_t i : breaksIn(y, soundings(y))) result.at.push_back(from + i);
   result.breaks = static_cast<int>(result.at.size());
   return result;
 }
@@ -293,16 +302,13 @@ int main(int argc, char** argv) {
     const std::vector<std::size_t>& parts = ofSweep[s];
     sweepStretches += static_cast<int>(parts.size());
     if (parts.empty()) ++unheard;
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      const Sounding& st = found[parts[k]];
-      const std::vector<std::int64_t> dips = dipsAt(y, st);
-      dipCount += static_cast<int>(dips.size());
-      breakAt.insert(breakAt.end(), dips.begin(), dips.end());
-      if (k + 1 < parts.size()) {
-        ++extraStretches;
-        breakAt.push_back(st.end);
-      }
-    }
+    std::vector<Sounding> stretches;
+    for (std::size_t i : parts) stretches.push_back(found[i]);
+    const std::vector<std::int64_t> at = breaksIn(y, stretches);
+    const int extra = std::max(0, static_cast<int>(parts.size()) - 1);
+    extraStretches += extra;
+    dipCount += static_cast<int>(at.size()) - extra;
+    breakAt.insert(breakAt.end(), at.begin(), at.end());
     if (parts.size() == 1) {
       const Sounding& st = found[parts[0]];
       const double expected = stepSamples(static_cast<double>(heardSteps[s]), rate);

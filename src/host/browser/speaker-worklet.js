@@ -11,15 +11,18 @@
 //       follows: end to end after the tone before (its run goes on, unless it has fallen
 //       behind delayMs by far); otherwise a new run starting delayMs from when the page sent it
 //   {type: 'cut', delayMs}                      silence from then on, the queue dropped
+//   {type: 'tap', on}                           post every block that sounds (for tests)
 // The ring's entries, read before each block and before each message, are the same tones and
 // cuts: (1 tone or 2 cut, follows, delayMs, steps, divisor).
-//   {type: 'tap', on}                           post every block that sounds (for tests)
 // Messages to the page:
 //   {type: 'quiet', tones}   nothing sounds any more, after `tones` tone messages
 //   {type: 'late'}           a tone to follow the one before came after that one's run had
 //                            ended (the page was held up longer than the lead), or the run had
 //                            fallen behind: it begins a run of its own
 //   {type: 'block', frame, samples}   with the tap on: a block that is not silent
+
+const ringFields = 5;  // numbers in one of the ring's entries, as the page writes them
+
 class Speaker extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -67,9 +70,9 @@ class Speaker extends AudioWorkletProcessor {
     let read = this.ringHead[1];
     if (read === written) return;
     const ring = this.ring;
-    const mask = ring.length / 5 - 1;
+    const mask = ring.length / ringFields - 1;
     for (; read !== written; ++read) {
-      const at = (read & mask) * 5;
+      const at = (read & mask) * ringFields;
       this.take(ring[at] === 1, ring[at + 1] !== 0, ring[at + 2], ring[at + 3], ring[at + 4]);
     }
     Atomics.store(this.ringHead, 1, read);

@@ -72,6 +72,9 @@ constexpr std::int64_t leadMarginNanos = 1'000'000;  // for callbacks that come 
 // Silence after which the device closes: longer than any silence inside the game's patterns of
 // sound (53 ms between the beeps of a win), so that none of them reopens it.
 constexpr std::int64_t idleCloseNanos = 250'000'000;
+// Callbacks in a block over which the stream's pace is judged: how far it has fallen behind
+// (the least of the block), and at an open's first block, how far it runs ahead.
+constexpr int paceBlockCallbacks = 25;
 
 struct ToneEvent {
   bool silence = false;
@@ -219,7 +222,7 @@ void notePace(Device& d, std::int64_t now, std::int64_t base) {
   const std::int64_t played = (base - d.paceFromSample) * nanosPerSecond / d.rate;
   const std::int64_t behind = now - d.paceFromTime - played;
   d.blockLeast = d.blockCallbacks == 0 ? behind : std::min(d.blockLeast, behind);
-  if (++d.blockCallbacks == 25) {
+  if (++d.blockCallbacks == paceBlockCallbacks) {
     d.behindNanos = std::max<std::int64_t>(0, d.blockLeast);
     d.blockCallbacks = 0;
   }
@@ -292,10 +295,10 @@ void SDLCALL fill(void* userdata, Uint8* stream, int length) {
     notePace(d, now, base);
   }
   // How far this stream runs ahead, for the opens after it: its first block at its pace.
-  if (d.settled && d.aheadCallbacks < 25) {
+  if (d.settled && d.aheadCallbacks < paceBlockCallbacks) {
     const std::int64_t ahead = base * nanosPerSecond / d.rate - (now - d.firstCallbackAt);
     d.aheadMeasured = std::max({d.aheadMeasured, ahead, std::int64_t{0}});
-    if (++d.aheadCallbacks == 25) {
+    if (++d.aheadCallbacks == paceBlockCallbacks) {
       d.aheadOfOpens[d.aheadNext] = {d.aheadMeasured, d.queueMs};
       d.aheadNext = (d.aheadNext + 1) % d.aheadOfOpens.size();
     }
