@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sound/server_queue.h"
 #include "screen_reader.h"
 
 namespace {
@@ -304,6 +305,14 @@ void SDLCALL silence(void*, Uint8* stream, int length) {
   for (;;) pause();
 }
 
+// The same, asking a sound server for the queue the game asks for at its opens (unless the
+// user chose one): PulseAudio's client library reads the variable as the stream opens.
+[[noreturn]] void referenceSilenceAtGameQueue() {
+  if (!getenv("PULSE_LATENCY_MSEC"))
+    setenv("PULSE_LATENCY_MSEC", std::to_string(serverQueueLeastMs).c_str(), 1);
+  referenceSilence();
+}
+
 // Said after a figure whose exact share leaves out threads that began or ended in its window.
 std::string comeOrGoneNote(const Share& s) {
   if (s.threadsComeOrGone == 0) return {};
@@ -453,6 +462,7 @@ int main(int argc, char** argv) {
   const Share levelCpu = cpuShare(pid, 10000);
   const Share levelX = cpuShare(xvfb, 3000);
   const Share refSilence = referenceShare(referenceSilence, 10000);
+  const Share refSilenceQueue = referenceShare(referenceSilenceAtGameQueue, 10000);
   // The same at 720x540 (the first size of earlier versions), for figures at one size.
   const Geometry first = geometry(d, w);
   XResizeWindow(d, w, 720, 540);
@@ -525,7 +535,14 @@ int main(int argc, char** argv) {
       levelCpu.processExact - referenceWait.processExact - refSilence.processExact,
       levelCpu.wakeups, referenceWait.wakeups + refSilence.wakeups);
   std::printf("    SDL audio fed silence per thread: %s\n", refSilence.threads.c_str());
-  if (referenceWait.process < 0 || refSilence.process < 0) {
+  std::printf(
+      "  the silence reference asking a sound server for the game's queue (PULSE_LATENCY_MSEC=%s): "
+      "%.3f %% (%.2f %%), %.0f wakeups/s%s; per thread: %s\n",
+      getenv("PULSE_LATENCY_MSEC") ? getenv("PULSE_LATENCY_MSEC")
+                                   : std::to_string(serverQueueLeastMs).c_str(),
+      refSilenceQueue.processExact, refSilenceQueue.process, refSilenceQueue.wakeups,
+      comeOrGoneNote(refSilenceQueue).c_str(), refSilenceQueue.threads.c_str());
+  if (referenceWait.process < 0 || refSilence.process < 0 || refSilenceQueue.process < 0) {
     std::printf("  a reference program did not start\n");
     failed = true;
   }
