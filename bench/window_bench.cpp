@@ -462,7 +462,11 @@ int main(int argc, char** argv) {
   const Share levelCpu = cpuShare(pid, 10000);
   const Share levelX = cpuShare(xvfb, 3000);
   const Share refSilence = referenceShare(referenceSilence, 10000);
-  const Share refSilenceQueue = referenceShare(referenceSilenceAtGameQueue, 10000);
+  // Only a driver that may reach a sound server reads the queue's variable.
+  const char* driver = getenv("SDL_AUDIODRIVER");
+  const bool serverQueue = driver && std::strcmp(driver, "dummy") != 0;
+  const Share refSilenceQueue =
+      serverQueue ? referenceShare(referenceSilenceAtGameQueue, 10000) : Share{};
   // The same at 720x540 (the first size of earlier versions), for figures at one size.
   const Geometry first = geometry(d, w);
   XResizeWindow(d, w, 720, 540);
@@ -535,13 +539,15 @@ int main(int argc, char** argv) {
       levelCpu.processExact - referenceWait.processExact - refSilence.processExact,
       levelCpu.wakeups, referenceWait.wakeups + refSilence.wakeups);
   std::printf("    SDL audio fed silence per thread: %s\n", refSilence.threads.c_str());
-  std::printf(
-      "  the silence reference asking a sound server for the game's queue (PULSE_LATENCY_MSEC=%s): "
-      "%.3f %% (%.2f %%), %.0f wakeups/s%s; per thread: %s\n",
-      getenv("PULSE_LATENCY_MSEC") ? getenv("PULSE_LATENCY_MSEC")
-                                   : std::to_string(serverQueueLeastMs).c_str(),
-      refSilenceQueue.processExact, refSilenceQueue.process, refSilenceQueue.wakeups,
-      comeOrGoneNote(refSilenceQueue).c_str(), refSilenceQueue.threads.c_str());
+  if (serverQueue)
+    std::printf(
+        "  the silence reference asking a sound server for the game's queue "
+        "(PULSE_LATENCY_MSEC=%s): "
+        "%.3f %% (%.2f %%), %.0f wakeups/s%s; per thread: %s\n",
+        getenv("PULSE_LATENCY_MSEC") ? getenv("PULSE_LATENCY_MSEC")
+                                     : std::to_string(serverQueueLeastMs).c_str(),
+        refSilenceQueue.processExact, refSilenceQueue.process, refSilenceQueue.wakeups,
+        comeOrGoneNote(refSilenceQueue).c_str(), refSilenceQueue.threads.c_str());
   if (referenceWait.process < 0 || refSilence.process < 0 || refSilenceQueue.process < 0) {
     std::printf("  a reference program did not start\n");
     failed = true;
