@@ -105,6 +105,9 @@ void playTone(Console& io, std::int16_t frequency, float duration) {
   if (steps == 0) return;
 
   // Wait for the earlier tone, serving the keyboard meanwhile but running no event handler.
+  // The call goes on once the moment the rule gave has come: a host that wakes later than
+  // that, even a step later, when the next queued tone has begun with many steps left, must
+  // not make it wait for that tone as well.
   std::int64_t now = host::monotonicNanos();
   advanceTones(t, now);
   std::int64_t freeAt = 0;
@@ -113,6 +116,7 @@ void playTone(Console& io, std::int16_t frequency, float duration) {
     serviceKeyboard(io);
     now = host::monotonicNanos();
     advanceTones(t, now);
+    if (now >= freeAt) break;
   }
 
   const std::uint16_t divisor = toneDivisor(frequency);

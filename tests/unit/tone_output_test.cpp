@@ -188,6 +188,41 @@ TEST_F(Speaker, BackToBackCallsRunAtMostTwoTonesAhead) {
   EXPECT_FALSE(io.tones.playing);
 }
 
+// A busy host wakes a waiting call late. Three back-to-back tones of 66 steps: A [1, 67),
+// B [67, 133); the third call may go on at step 66, in A's last step. Woken later than that,
+// it goes on when it wakes, however far the player has moved meanwhile: a wake past A's end
+// (B sounding with many steps left) does not wait for B as well, and a wake past B's end
+// finds the player idle and starts a new run.
+TEST_F(Speaker, ACallWokenLateGoesOnWhenItWakes) {
+  const struct {
+    const char* what;
+    std::int64_t late;
+    std::int64_t startsAt;  // the third tone
+    // clang-format off
+  } cases[] = {
+      {"on time", 0, stepNs(133)},
+      {"still in A's last step", 1 * sim::ms, stepNs(133)},
+      {"B begun", 3 * sim::ms, stepNs(133)},
+      {"B in its last step", stepNs(132) - stepNs(66), stepNs(133)},
+      {"B ended", 200 * sim::ms, stepNs(66) + 200 * sim::ms + stepNs(1)},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    sim::host().onWake = [&](sim::SimHost&, std::int64_t due) {
+      return due == stepNs(66) ? due + c.late : due;
+    };
+    playTone(io, 1000, 2.0f);
+    playTone(io, 500, 2.0f);
+    playTone(io, 250, 2.0f);
+    EXPECT_EQ(now(), stepNs(66) + c.late);
+    ASSERT_EQ(tones().size(), 3u);
+    EXPECT_EQ(tones()[2].queuedAt, stepNs(66) + c.late);
+    EXPECT_EQ(tones()[2].start, c.startsAt);
+  }
+}
+
 // While playTone waits, the keyboard is served: keys go to the type-ahead buffer, a trapped
 // function key is only noted and its handler runs at the caller's next event check.
 TEST_F(Speaker, KeysTypedDuringTheWaitAreKeptAndTrapsOnlyNoted) {

@@ -140,6 +140,9 @@ struct Device {
   std::atomic<bool> fadeNow{false};       // stopping: fade out at once, whatever the clock says
   std::atomic<bool> quiet{true};          // the callback's output is zeros from here on
   std::atomic<std::int64_t> lastBusy{0};  // when the callback last found anything to play
+  // The heard end of the last tone handed over, or when a silence was asked for (the game's
+  // thread's): the device has nothing to play once the callback has rendered that far.
+  std::atomic<std::int64_t> soundsUntil{0};
   std::atomic<std::uint64_t> callbacks{0};
   EventRing events;
   HeardRuns heard;      // the game's thread's
@@ -480,12 +483,19 @@ void ownDevice(std::shared_ptr<Device> keep) {
       {
         std::unique_lock<std::mutex> lock(d.mutex);
         if (id != 0) {
-          // Until the silence would be long enough to close in (the callback moves it on).
+          // Until the silence would be long enough to close in: after the callback last had
+          // something to play, and after it will have rendered the last tone handed over (one
+          // handed over meanwhile only moves that on, and is seen at the wake; a silence asked
+          // for tells at once).
+          const std::int64_t rendered = d.soundsUntil.load(std::memory_order_acquire) +
+                                        d.fixedLeadNanos +
+                                        d.joinAllowance.load(std::memory_order_relaxed);
           const std::int64_t left =
-              d.lastBusy.load(std::memory_order_acquire) + idleCloseNanos - host::monotonicNanos();
+              std::max(d.lastBusy.load(std::memory_order_acquire), rendered) + idleCloseNanos -
+              host::monotonicNanos();
           d.changed.wait_for(lock,
                              std::chrono::nanoseconds(std::max<std::int64_t>(left, 5'000'000)),
-                             [&] { return d.stopRequested; });
+                             [&] { return d.stopRequested || d.wakeRequested; });
         } else {
           d.changed.wait(lock, [&] { return d.stopRequested || d.wakeRequested; });
         }
@@ -531,14 +541,16 @@ void ownDevice(std::shared_ptr<Device> keep) {
   d.changed.notify_all();
 }
 
+void tellOwner(Device& d) {
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.wakeRequested = true;
+  d.changed.notify_all();
+}
+
 void hand(Device& d, const ToneEvent& e) {
   if (!d.events.push(e)) return;  // full (the callback has stalled): the tone is not heard
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (!d.awake.load(std::memory_order_seq_cst)) {
-    std::lock_guard<std::mutex> lock(d.mutex);
-    d.wakeRequested = true;
-    d.changed.notify_all();
-  }
+  if (!d.awake.load(std::memory_order_seq_cst)) tellOwner(d);
 }
 
 Device* readyDevice() {
@@ -652,6 +664,7 @@ void toneQueued(std::int64_t runStart, std::int64_t beginStep, std::uint16_t ste
   e.at = heard.start;
   e.steps = steps;
   e.divisor = divisor;
+  d->soundsUntil.store(heard.start + stepOffsetNanos(steps), std::memory_order_release);
   hand(*d, e);
 }
 
@@ -662,7 +675,9 @@ void toneSilence() {
   ToneEvent e;
   e.silence = true;
   e.at = monotonicNanos();
+  d->soundsUntil.store(e.at, std::memory_order_release);
   hand(*d, e);
+  tellOwner(*d);  // the device may close sooner than it was waiting for
 }
 
 }  // namespace host
