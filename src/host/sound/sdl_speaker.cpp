@@ -10,18 +10,11 @@
 // that a tone joining the one before is known before that one's end is rendered. Only a run's
 // start is placed by the clock; the tones of a run are laid end to end in samples.
 //
-// The device's thread runs at the priority SDL gives it (the highest nice level it may have)
-// until the machine is seen to be busy: a callback that comes late, or an open whose stream ran
-// dry. Then it asks for real-time priority where the system allows it (directly, or through
-// SDL and RealtimeKit), for that open and the opens of the next five minutes. On an idle
-// machine a real-time thread costs more for the same work (it stays on the core it last ran
-// on, which has gone idle, where a normal thread is woken near the thread that woke it), and a
-// sound server wakes the device's thread several times a buffer.
-//
-// A sound server is asked to keep one buffer queued, as a plain client asks; an open in which
-// the stream ran dry there (that thread, or the server's, too late to refill it) makes the next
-// opens ask for more (server_queue.h). The queue rides over the device thread's lateness, the
-// lead over the game's.
+// The device's thread asks for real-time priority where the system allows it (directly, or
+// through SDL and RealtimeKit). A sound server is asked to keep one buffer queued, as a plain
+// client asks; an open in which the stream ran dry there (that thread, or the server's, too late
+// to refill it) makes the next opens ask for more (server_queue.h). The queue rides over the
+// device thread's lateness, the lead over the game's.
 //
 // After a quarter of a second in which nothing sounded the device is closed, so that no
 // thread of the sound system wakes while the game is silent; the next tone opens it again (in
@@ -82,10 +75,6 @@ constexpr std::int64_t idleCloseNanos = 250'000'000;
 // Callbacks in a block over which the stream's pace is judged: how far it has fallen behind
 // (the least of the block), and at an open's first block, how far it runs ahead.
 constexpr int paceBlockCallbacks = 25;
-// A callback this much later than a buffer after the one before shows a busy machine: the
-// device's thread is raised to real time (the top), for this long after.
-constexpr std::int64_t busyLateNanos = 3'000'000;
-constexpr std::int64_t realtimeHoldNanos = 300'000'000'000;  // five minutes
 
 struct ToneEvent {
   bool silence = false;
@@ -156,10 +145,7 @@ struct Device {
   int bufferFrames = wantedFrames;
   std::int64_t fixedLeadNanos = 0;  // the lead but for the join allowance
   bool fadeDone = false;
-  bool priorityAsked = false;  // raised to real time at this open
-  // Until when the device's thread is raised at each open (the callback's, and the owner's at a
-  // close; the opens are one after the other).
-  std::int64_t realtimeUntil = 0;
+  bool priorityAsked = false;
   std::int64_t bufferNanos = 0;
   bool settled = false;              // the stream has come to its own pace since it opened
   std::int64_t firstCallbackAt = 0;  // until then
@@ -222,17 +208,15 @@ std::int64_t sampleAt(const Device& d, std::int64_t base, std::int64_t baseTime,
   return base + static_cast<std::int64_t>(samples);
 }
 
-// The device's thread, once the machine is seen busy: real-time scheduling where the system
-// grants it, directly or else through RealtimeKit (SDL's way), so that no busy core delays it.
-// Its children go back to normal scheduling.
+// The device's thread, at its first callback: real-time scheduling where the system grants it
+// (SDL itself asks only for the highest nice level, or for real time through RealtimeKit), so
+// that no busy core delays it. Its children go back to normal scheduling.
 void raisePriority(Device& d) {
   if (d.priorityAsked) return;
   d.priorityAsked = true;
   sched_param p{};
   p.sched_priority = std::min(10, sched_get_priority_max(SCHED_FIFO));
-  if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p) != 0)
-    SDL_LinuxSetThreadPriorityAndPolicy(static_cast<Sint64>(gettid()),
-                                        SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_RR);
+  sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p);  // refused: stays as it is
 }
 
 // How far the stream has fallen behind the clock, at a settled callback about to render
@@ -246,10 +230,6 @@ void notePace(Device& d, std::int64_t now, std::int64_t base) {
     d.blockCallbacks = 0;
   }
   const std::int64_t gap = now - d.previousCallbackAt;
-  if (gap > d.bufferNanos + busyLateNanos) {
-    d.realtimeUntil = now + realtimeHoldNanos;
-    raisePriority(d);
-  }
   if (gap > d.bufferNanos + 10'000'000) d.lateCallbacks.fetch_add(1, std::memory_order_relaxed);
   if (gap > d.longestGapNanos.load(std::memory_order_relaxed))
     d.longestGapNanos.store(gap, std::memory_order_relaxed);
@@ -259,7 +239,6 @@ void notePace(Device& d, std::int64_t now, std::int64_t base) {
 // At a close: whether the stream fell behind for good (ran dry) while it was open.
 bool notePaceAtClose(Device& d) {
   if (d.behindNanos < 2'000'000) return false;
-  d.realtimeUntil = host::monotonicNanos() + realtimeHoldNanos;
   d.dryOpens.fetch_add(1, std::memory_order_relaxed);
   d.dryNanos.fetch_add(d.behindNanos, std::memory_order_relaxed);
   return true;
@@ -267,11 +246,11 @@ bool notePaceAtClose(Device& d) {
 
 void SDLCALL fill(void* userdata, Uint8* stream, int length) {
   Device& d = *static_cast<Device*>(userdata);
+  raisePriority(d);
   ToneRenderer& r = d.renderer;
   float* out = reinterpret_cast<float*>(stream);
   const int frames = length / static_cast<int>(sizeof(float));
   const std::int64_t now = host::monotonicNanos();
-  if (now < d.realtimeUntil) raisePriority(d);
   // This buffer's first sample stands for the moment one lead ago.
   const std::int64_t base = r.synth.outPosition;
   const std::int64_t lead = d.fixedLeadNanos + d.joinAllowance.load(std::memory_order_relaxed);
@@ -462,6 +441,9 @@ void ownDevice(std::shared_ptr<Device> keep) {
   SDL_SetHint(SDL_HINT_APP_NAME, "ZELTRAN");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZELTRAN");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Speaker");
+  // SDL's device thread real-time, through RealtimeKit where the system has it, rather than
+  // only at its highest nice level.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   silenceAlsa();
 
   SDL_AudioDeviceID id = 0;
