@@ -104,19 +104,20 @@ void playTone(Console& io, std::int16_t frequency, float duration) {
   const std::uint16_t steps = toneSteps(duration);
   if (steps == 0) return;
 
-  // Wait for the earlier tone, serving the keyboard meanwhile but running no event handler.
-  // The call goes on once the moment the rule gave has come: a host that wakes later than
-  // that, even a step later, when the next queued tone has begun with many steps left, must
-  // not make it wait for that tone as well.
+  // Wait for the earlier tone, serving the keyboard meanwhile but running no event handler,
+  // until the moment the rule gives. The rule is asked once: a host that wakes later than that
+  // moment, when the next queued tone has begun with many steps left, must not make the call
+  // wait for that tone as well.
   std::int64_t now = host::monotonicNanos();
   advanceTones(t, now);
   std::int64_t freeAt = 0;
-  while (toneCallMustWait(t, now, &freeAt)) {
-    idleUntil(io, freeAt);
-    serviceKeyboard(io);
-    now = host::monotonicNanos();
-    advanceTones(t, now);
-    if (now >= freeAt) break;
+  if (toneCallMustWait(t, now, &freeAt)) {
+    while (now < freeAt) {
+      idleUntil(io, freeAt);
+      serviceKeyboard(io);
+      now = host::monotonicNanos();
+      advanceTones(t, now);
+    }
   }
 
   const std::uint16_t divisor = toneDivisor(frequency);
